@@ -1,0 +1,137 @@
+#pragma once
+
+#include "core/json/json_reader.h"
+#include "core/util/ordered_map.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace talevar {
+
+// Hit points; `current` is changed in place by the rules engine during a run.
+struct Health {
+    int current = 10;
+    int max = 10;
+
+    static Health fromJson(const Json& json, const QString& path = {});
+    Json toJson() const;
+    Health copyWith(std::optional<int> newCurrent = std::nullopt) const {
+        return Health{newCurrent.value_or(current), max};
+    }
+    bool operator==(const Health&) const = default;
+};
+
+struct EnergyMeter {
+    int current = 0;
+    int max = 0;
+
+    static EnergyMeter fromJson(const Json& json, const QString& path = {});
+    Json toJson() const;
+    EnergyMeter copyWith() const { return *this; }
+    bool operator==(const EnergyMeter&) const = default;
+};
+
+struct Attributes {
+    int strength = 10;
+    int dexterity = 10;
+    int constitution = 10;
+    int intelligence = 10;
+    int wisdom = 10;
+    int charisma = 10;
+
+    static Attributes fromJson(const Json& json, const QString& path = {});
+    Json toJson() const;
+    // STR, DEX, CON, INT, WIS, CHA -> score.
+    OrderedMap<QString, int> toMap() const;
+    // floor((score - 10) / 2) for a full name or three-letter alias (any case); 0 otherwise.
+    int getModifier(const QString& name) const;
+    bool operator==(const Attributes&) const = default;
+};
+
+struct Skills {
+    int sleightOfHand = 0;
+    int stealth = 0;
+    int perception = 0;
+    int athletics = 0;
+    OrderedMap<QString, int> otherSkills;
+
+    static Skills fromJson(const Json& json, const QString& path = {});
+    Json toJson() const;
+    // Display labels -> rank: the four named skills when non-zero, then every other skill.
+    OrderedMap<QString, int> toMap() const;
+    int getBonus(const QString& name) const;
+    bool operator==(const Skills&) const = default;
+};
+
+struct InventoryItem {
+    QString id;
+    QString name;
+    QString category = QStringLiteral("quest");
+    double weight = 1.0;
+    int value = 0;
+    int qty = 1;
+    QString description;
+    QString asset;
+
+    static InventoryItem fromJson(const Json& json, const QString& path = {});
+    // Writes id, name, qty, description, asset only.
+    Json toJson() const;
+    bool operator==(const InventoryItem&) const = default;
+};
+
+struct CampaignProgressRecord {
+    QString currentChapter;
+    QString currentNodeId;
+    QStringList visitedNodeIds;
+    qint64 wealth = 0;
+    int currentHp = 0;
+    int moves = 0;
+    int score = 0;
+    QList<InventoryItem> inventory;
+    OrderedMap<QString, bool> flags;
+    bool isCompleted = false;
+    std::optional<QString> lastPlayed;
+
+    static CampaignProgressRecord fromJson(const Json& json, const QString& path = {});
+    Json toJson() const;
+    bool operator==(const CampaignProgressRecord&) const = default;
+};
+
+// A playable character with its saved progress in every campaign it has played.
+struct Protagonist {
+    QString name = QStringLiteral("Adventurer");
+    QString characterClass = QStringLiteral("Hero");
+    QString gender = QStringLiteral("Unknown");
+    int level = 1;
+    int baseArmorClass = 10;
+    Health health;
+    EnergyMeter energy;
+    Attributes attributes;
+    Skills skills;
+    QString portraitAsset = QStringLiteral("character.jpg");
+    OrderedMap<QString, CampaignProgressRecord> campaignProgress;
+
+    static Protagonist fromJson(const Json& json, const QString& path = {});
+    // A stored character file: the `protagonist` member when present and not null, else the whole value.
+    static Protagonist fromStoredJson(const Json& json);
+    Json toJson() const;
+
+    Protagonist copyWith(std::optional<Health> newHealth = std::nullopt,
+                         std::optional<EnergyMeter> newEnergy = std::nullopt,
+                         std::optional<QString> newPortraitAsset = std::nullopt,
+                         std::optional<OrderedMap<QString, CampaignProgressRecord>> newProgress = std::nullopt) const;
+
+    // Portrait reference to display (bundle, file or web), see portrait rules.
+    QString effectivePortraitPath() const;
+    // Progress under the campaign's slug, else under its id.
+    const CampaignProgressRecord* progressFor(const QString& slug, const QString& id) const;
+    // Name lower-cased and trimmed: identity of a character in every list.
+    QString mergeKey() const { return name.toLower().trimmed(); }
+
+    bool operator==(const Protagonist&) const = default;
+};
+
+} // namespace talevar
