@@ -1,0 +1,45 @@
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace talevar::test {
+
+QString fixturePath(const QString& relative) {
+    return QStringLiteral(TEST_DATA_DIR) + QLatin1Char('/') + relative;
+}
+
+TempDocuments::TempDocuments() {
+    m_hadPrevious = qEnvironmentVariableIsSet("TALEVAR_DOCUMENTS_DIR");
+    m_previous = qgetenv("TALEVAR_DOCUMENTS_DIR");
+    qputenv("TALEVAR_DOCUMENTS_DIR", m_dir.path().toUtf8());
+}
+
+TempDocuments::~TempDocuments() {
+    if (m_hadPrevious)
+        qputenv("TALEVAR_DOCUMENTS_DIR", m_previous);
+    else
+        qunsetenv("TALEVAR_DOCUMENTS_DIR");
+}
+
+bool writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+Json parse(const char* text) {
+    return Json::parse(text);
+}
+
+} // namespace talevar::test

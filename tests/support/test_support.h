@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/json/json_reader.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace talevar::test {
+
+// Absolute path of a file or folder below tests/fixtures.
+QString fixturePath(const QString& relative);
+
+// A fresh documents folder for one test: sets TALEVAR_DOCUMENTS_DIR while alive and
+// restores the previous value afterwards.
+class TempDocuments {
+public:
+    TempDocuments();
+    ~TempDocuments();
+    TempDocuments(const TempDocuments&) = delete;
+    TempDocuments& operator=(const TempDocuments&) = delete;
+
+    QString path() const { return m_dir.path(); }
+    QString charactersDir() const { return path() + QStringLiteral("/Talevar/characters"); }
+    QString campaignsDir() const { return path() + QStringLiteral("/Talevar/campaigns"); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+    bool m_hadPrevious = false;
+};
+
+// Writes a whole file, creating missing folders. Returns false on failure.
+bool writeFile(const QString& path, const QByteArray& content);
+QByteArray readFile(const QString& path);
+// Parses JSON text written in a test (throws on bad JSON, like the readers do).
+Json parse(const char* text);
+
+} // namespace talevar::test
