@@ -56,22 +56,22 @@ struct GameState;
 // Arguments of GameState::copyWith: an unset field keeps the current value.
 // Fields follow GameState's order, so designated initializers read naturally.
 struct GameStateChanges {
-    std::optional<CampaignManifest> activeCampaign;
-    std::optional<ChapterManifest> activeChapter;
-    std::shared_ptr<const StoryCampaign> story;
-    PlayerStatePtr playerState;
-    std::optional<QString> currentNodeId;
-    std::optional<QString> currentRoomName;
-    std::optional<QString> resolvedDescription;
-    std::optional<int> moves;
-    std::optional<int> score;
-    std::optional<QString> illustrationAsset;
-    std::optional<QList<Choice>> availableChoices;
-    std::optional<QList<Choice>> allCurrentChoices;
-    std::optional<RollOutcome> lastRollOutcome;
-    std::optional<bool> isRolling;
-    std::optional<bool> isInGame;
-    std::optional<QStringList> visitedNodeIds;
+    std::optional<CampaignManifest> activeCampaign = {};
+    std::optional<ChapterManifest> activeChapter = {};
+    std::shared_ptr<const StoryCampaign> story = {};
+    PlayerStatePtr playerState = {};
+    std::optional<QString> currentNodeId = {};
+    std::optional<QString> currentRoomName = {};
+    std::optional<QString> resolvedDescription = {};
+    std::optional<int> moves = {};
+    std::optional<int> score = {};
+    std::optional<QString> illustrationAsset = {};
+    std::optional<QList<Choice>> availableChoices = {};
+    std::optional<QList<Choice>> allCurrentChoices = {};
+    std::optional<RollOutcome> lastRollOutcome = {};
+    std::optional<bool> isRolling = {};
+    std::optional<bool> isInGame = {};
+    std::optional<QStringList> visitedNodeIds = {};
 };
 
 // Immutable snapshot of the session that every screen shows. `playerState` is the live
