@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/engine/random_source.h"
+#include "core/engine/ultimate_game_engine.h"
+#include "core/models/game_models.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace talevar {
+
+class CampaignStorageService;
+class CharacterStorageService;
+
+// The single session controller: owns the engine of the running chapter, the loaded story,
+// the live player state and the copy restarts begin from, and publishes an immutable
+// GameState after every change (stateChanged). Content errors that end a start or a step
+// are thrown to the caller with a message an author can act on.
+class GameController : public QObject {
+    Q_OBJECT
+public:
+    // Reserved choice ids handled here rather than by the engine.
+    static inline const QString kRestartChapterId = QStringLiteral("restart_chapter");
+    static inline const QString kNextChapterId = QStringLiteral("next_chapter");
+
+    GameController(std::shared_ptr<const CampaignStorageService> campaigns,
+                   std::shared_ptr<const CharacterStorageService> characters,
+                   RandomSourceFactory random = platformRandomSourceFactory(), QObject* parent = nullptr);
+    ~GameController() override;
+
+    const GameState& state() const { return m_state; }
+
+    // Starts (or resumes from the protagonist's saved progress) a chapter run and saves it.
+    // Returns false, after logging, when the chapter has no story content. Throws
+    // FormatError/ContentError for an unreadable story (nothing but the character is saved
+    // then) and StateError when the run's node does not exist (the snapshot already says
+    // isInGame then).
+    bool startCampaignWithCharacter(const CampaignManifest& campaign, const ChapterManifest& chapter,
+                                    const Protagonist& protagonist);
+    // Takes one choice; returns the check's outcome for a "roll" choice with roll details.
+    // Progress is saved after every completed step; a step that throws saves nothing.
+    std::optional<RollOutcome> makeChoice(const Choice& choice);
+    // Restarts the running chapter from the state it began with.
+    void resetGame();
+    // Leaves the in-game screens; the run stays in memory and its progress is saved.
+    void exitToMenu();
+    // Resumes the last recorded session, if any. Returns true when a run started.
+    bool autoResumeLastSession();
+
+    // The campaign is complete when one of these flags is true.
+    static bool isCompletionFlagSet(const OrderedMap<QString, bool>& flags);
+
+signals:
+    void stateChanged();
+
+private:
+    void publish(GameState next);
+    void _syncState(const std::optional<RollOutcome>& outcome = std::nullopt);
+    void _autoSaveProgress();
+    void advanceToNextChapter(const Choice& choice);
+    std::shared_ptr<const StoryCampaign> readStory(const CampaignManifest& campaign, const ChapterManifest& chapter);
+
+    std::shared_ptr<const CampaignStorageService> m_campaigns;
+    std::shared_ptr<const CharacterStorageService> m_characters;
+    RandomSourceFactory m_random;
+
+    GameState m_state;
+    std::unique_ptr<UltimateGameEngine> m_engine;
+    std::shared_ptr<const StoryCampaign> m_story;
+    std::optional<PlayerState> m_startPlayerState;
+    int m_moveCount = 0;
+    bool m_campaignFinished = false; // set when next_chapter leaves the last chapter
+};
+
+} // namespace talevar

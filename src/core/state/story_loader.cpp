@@ -1,0 +1,43 @@
+#include "core/state/story_loader.h"
+
+#include "core/engine/engine_errors.h"
+#include "core/util/text.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace talevar {
+
+QByteArray loadChapterStoryText(const CampaignManifest& campaign, const ChapterManifest& chapter) {
+    if (campaign.isBundled) {
+        const QString key = collapseDoubleSlashes(campaign.path + QLatin1Char('/') + chapter.path +
+                                                  QStringLiteral("/story.json"));
+        const auto bytes = campaign.bundle ? campaign.bundle->loadBytes(key) : std::nullopt;
+        if (!bytes)
+            throw ContentError(QStringLiteral("Unable to load asset: \"%1\"").arg(key));
+        return *bytes;
+    }
+    const QString folder = withForwardSlashes(campaign.path) + QLatin1Char('/') + withForwardSlashes(chapter.path);
+    for (const QString& name : {QStringLiteral("/story.json"), QStringLiteral("/chapter.json")}) {
+        const QString candidate = folder + name;
+        if (!QFileInfo(candidate).isFile())
+            continue;
+        QFile f(candidate);
+        if (!f.open(QIODevice::ReadOnly))
+            throw ContentError(QStringLiteral("Cannot read %1: %2").arg(candidate, f.errorString()));
+        return f.readAll();
+    }
+    return {};
+}
+
+const ChapterManifest* chapterNamed(const CampaignManifest& campaign, const QString& key) {
+    for (const ChapterManifest& c : campaign.chapters)
+        if (c.path == key)
+            return &c;
+    for (const ChapterManifest& c : campaign.chapters)
+        if (c.id == key)
+            return &c;
+    return nullptr;
+}
+
+} // namespace talevar
