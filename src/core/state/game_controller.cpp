@@ -247,7 +247,8 @@ void GameController::_syncState(const std::optional<RollOutcome>& outcome) {
 void GameController::_autoSaveProgress() {
     if (!m_state.activeCampaign || !m_state.playerState)
         return;
-    const PlayerState& player = *m_state.playerState;
+    const PlayerStatePtr current = m_state.playerState; // keeps it alive past the publish below
+    const PlayerState& player = *current;
     const Protagonist& protagonist = player.protagonist;
     const QString key = m_state.activeCampaign->campaignKey();
 

@@ -1,0 +1,405 @@
+#include "core/engine/engine_errors.h"
+#include "core/engine/engine_test_support.h"
+#include "core/services/campaign_storage_service.h"
+#include "core/services/character_storage_service.h"
+#include "core/state/game_controller.h"
+#include "core/util/clock.h"
+#include "core/util/log.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace talevar;
+
+namespace {
+
+class GameControllerTest : public ::testing::Test {
+protected:
+    GameControllerTest() {
+        setClockForTesting([] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89)); });
+    }
+    ~GameControllerTest() override { setClockForTesting({}); }
+
+    std::unique_ptr<GameController> makeController(std::vector<std::uint64_t> draws = {}) {
+        m_draws = test::QueuedDraws(std::move(draws));
+        return std::make_unique<GameController>(campaigns, characters, m_draws.factory());
+    }
+
+    CampaignManifest campaign(const QString& key) const {
+        for (const CampaignManifest& c : campaigns->loadAllInstalledCampaigns())
+            if (c.campaignKey() == key)
+                return c;
+        ADD_FAILURE() << "no campaign " << key.toStdString();
+        return {};
+    }
+
+    static Protagonist hero(const QString& name = QStringLiteral("Kael Dawn")) {
+        Protagonist p;
+        p.name = name;
+        p.health = {12, 20};
+        p.attributes.strength = 14;  // +2
+        p.skills.athletics = 3;
+        return p;
+    }
+
+    static Choice choice(const GameController& c, const QString& id) {
+        for (const Choice& ch : c.state().allCurrentChoices)
+            if (ch.id == id)
+                return ch;
+        ADD_FAILURE() << "no choice " << id.toStdString() << " at " << c.state().currentNodeId.toStdString();
+        return {};
+    }
+
+    // The character file as stored on disk.
+    Protagonist saved(const QString& name = QStringLiteral("Kael Dawn")) const {
+        const QString path = docs.charactersDir() + "/" + CharacterStorageService::baseName(name) + ".json";
+        return Protagonist::fromJson(json::parse(test::readFile(path)));
+    }
+    // The saved progress record of a character for a campaign key.
+    std::optional<CampaignProgressRecord> savedRecord(const QString& key,
+                                                      const QString& name = QStringLiteral("Kael Dawn")) const {
+        const Protagonist p = saved(name);
+        const CampaignProgressRecord* r = p.campaignProgress.find(key);
+        return r ? std::optional<CampaignProgressRecord>(*r) : std::nullopt;
+    }
+    QByteArray savedBytes(const QString& name = QStringLiteral("Kael Dawn")) const {
+        return test::readFile(docs.charactersDir() + "/" + CharacterStorageService::baseName(name) + ".json");
+    }
+
+    test::TempDocuments docs;
+    AssetBundlePtr bundle = std::make_shared<FolderAssetBundle>(test::fixturePath("controller"));
+    std::shared_ptr<CampaignStorageService> campaigns = std::make_shared<CampaignStorageService>(bundle);
+    std::shared_ptr<CharacterStorageService> characters = std::make_shared<CharacterStorageService>(bundle);
+    test::QueuedDraws m_draws;
+};
+
+TEST_F(GameControllerTest, FirstRunWithoutDefaultCharacterStartsEmptyAndSaves) {
+    auto controller = makeController();
+    const CampaignManifest loose = campaign("loose");
+    // The bundled "loose" campaign ships only chapter.json, which shipped campaigns never read.
+    EXPECT_THROW(controller->startCampaignWithCharacter(loose, loose.chapters[0], hero()), ContentError);
+    EXPECT_FALSE(controller->state().isInGame);
+
+    // The same campaign on disk starts from chapter.json; it has no default character.
+    const QString folder = docs.campaignsDir() + "/loose";
+    ASSERT_TRUE(test::writeFile(folder + "/campaign.json", test::readFile(test::fixturePath("controller/assets/campaigns/loose/campaign.json"))));
+    ASSERT_TRUE(test::writeFile(folder + "/part_a/chapter.json",
+                                test::readFile(test::fixturePath("controller/assets/campaigns/loose/part_a/chapter.json"))));
+    const CampaignManifest onDisk = campaign("loose");
+    ASSERT_FALSE(onDisk.isBundled);
+    ASSERT_TRUE(controller->startCampaignWithCharacter(onDisk, onDisk.chapters[0], hero()));
+
+    const GameState& s = controller->state();
+    EXPECT_TRUE(s.isInGame);
+    EXPECT_EQ(s.currentNodeId, "x");
+    EXPECT_EQ(s.resolvedDescription, "only chapter.json");
+    EXPECT_EQ(s.playerState->wealth, 0);
+    EXPECT_TRUE(s.playerState->inventory.isEmpty());
+    EXPECT_EQ(s.playerState->protagonist.health.current, 12);
+    EXPECT_EQ(s.moves, 0);
+    EXPECT_EQ(s.score, 0);
+
+    const auto record = savedRecord("loose");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_FALSE(record->isCompleted);
+    EXPECT_EQ(record->currentChapter, "part_a");
+    EXPECT_EQ(record->visitedNodeIds, QStringList({"x"}));
+    EXPECT_EQ(record->lastPlayed.value_or(""), "2026-03-04T05:06:07.089");
+    const auto last = characters->getLastSession();
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->lastCharacter, "Kael Dawn");
+    EXPECT_EQ(last->lastCampaignId, "loose");
+}
+
+TEST_F(GameControllerTest, FirstRunTakesStartingProgressOfTheDefaultCharacter) {
+    auto controller = makeController();
+    const CampaignManifest crypt = campaign("crypt");
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+    const GameState& s = controller->state();
+    EXPECT_EQ(s.playerState->wealth, 7);
+    ASSERT_EQ(s.playerState->inventory.size(), 1);
+    EXPECT_EQ(s.playerState->inventory[0].id, "lantern");
+    EXPECT_EQ(s.score, 50);  // lit
+    EXPECT_EQ(s.playerState->protagonist.health.current, 12);  // the protagonist's, not the default's
+    EXPECT_EQ(s.currentRoomName, "Entrance");
+    EXPECT_EQ(s.illustrationAsset, "assets/campaigns/crypt/chapter_01/entrance.jpg");
+    EXPECT_EQ(s.availableChoices.size(), 3);
+}
+
+TEST_F(GameControllerTest, ResumesSavedRecordAndReplacesZeroHitPoints) {
+    auto controller = makeController();
+    const CampaignManifest crypt = campaign("crypt");
+    Protagonist p = hero();
+    CampaignProgressRecord r;
+    r.currentChapter = "chapter_01";
+    r.currentNodeId = "hall";
+    r.visitedNodeIds = {"entrance", "hall"};
+    r.moves = 4;
+    r.currentHp = 0;
+    r.wealth = 3;
+    r.flags.insert("found_door", true);
+    p.campaignProgress.insert("crypt", r);
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], p));
+
+    const GameState& s = controller->state();
+    EXPECT_EQ(s.currentNodeId, "hall");
+    EXPECT_EQ(s.visitedNodeIds, QStringList({"entrance", "hall"}));
+    EXPECT_EQ(s.moves, 4);
+    EXPECT_EQ(s.playerState->protagonist.health.current, 12);
+    EXPECT_EQ(s.playerState->wealth, 3);
+    EXPECT_EQ(s.currentRoomName, "Great Hall");
+    // The background (trailing blanks trimmed); names starting with default_ live at the campaign root.
+    EXPECT_EQ(s.illustrationAsset, "assets/campaigns/crypt/default_hall.jpg");
+}
+
+TEST_F(GameControllerTest, StepsAndRestartsAreSavedAndAFreshControllerResumesThem) {
+    const CampaignManifest crypt = campaign("crypt");
+    {
+        auto controller = makeController();
+        ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+        EXPECT_FALSE(controller->makeChoice(choice(*controller, "to_hall")).has_value());
+        EXPECT_EQ(controller->state().moves, 1);
+        EXPECT_EQ(controller->state().score, 100);  // lit + found_door
+        const auto r = savedRecord("crypt");
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->currentNodeId, "hall");
+        EXPECT_EQ(r->moves, 1);
+        EXPECT_EQ(r->score, 100);
+        // The published snapshot carries the record too (the character sheet shows it).
+        EXPECT_EQ(controller->state().playerState->protagonist.campaignProgress.find("crypt")->moves, 1);
+    }
+    {
+        auto controller = makeController();
+        const QList<Protagonist> all = characters->loadAllCharacters();
+        const auto it = std::find_if(all.begin(), all.end(), [](const Protagonist& p) { return p.name == "Kael Dawn"; });
+        ASSERT_NE(it, all.end());
+        ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], *it));
+        EXPECT_EQ(controller->state().currentNodeId, "hall");
+        EXPECT_EQ(controller->state().moves, 1);
+        EXPECT_EQ(controller->state().score, 100);
+
+        controller->makeChoice(choice(*controller, "restart_chapter"));
+        EXPECT_EQ(controller->state().moves, 0);
+        EXPECT_EQ(controller->state().currentNodeId, "entrance");
+        EXPECT_EQ(savedRecord("crypt").value().currentNodeId, "entrance");
+    }
+}
+
+TEST_F(GameControllerTest, ChecksKeepTheirOutcomeAcrossLaterNavigation) {
+    const CampaignManifest crypt = campaign("crypt");
+    struct Case {
+        std::uint64_t d20;
+        bool success;
+        const char* node;
+        int hp;
+    } cases[] = {{10, true, "hall", 12}, {9, false, "pit", 11}};  // +2 STR +3 athletics vs DC 15; damage 3 - AC 10/5 = 1
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.d20);
+        auto controller = makeController({c.d20});
+        ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+        bool sawRolling = false;
+        QObject::connect(controller.get(), &GameController::stateChanged, [&] {
+            sawRolling = sawRolling || controller->state().isRolling;
+        });
+        const auto outcome = controller->makeChoice(choice(*controller, "force"));
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_TRUE(sawRolling);
+        EXPECT_FALSE(controller->state().isRolling);
+        EXPECT_EQ(outcome->total, static_cast<int>(c.d20) + 5);
+        EXPECT_EQ(outcome->success, c.success);
+        EXPECT_EQ(controller->state().currentNodeId, c.node);
+        EXPECT_EQ(controller->state().playerState->protagonist.health.current, c.hp);
+        EXPECT_EQ(savedRecord("crypt").value().currentNodeId, c.node);
+
+        const QString onward = c.success ? "back" : "climb";
+        controller->makeChoice(choice(*controller, onward));
+        ASSERT_TRUE(controller->state().lastRollOutcome.has_value());
+        EXPECT_EQ(*controller->state().lastRollOutcome, *outcome);
+    }
+}
+
+TEST_F(GameControllerTest, ContentErrorInAChoiceCountsTheMoveButSavesNothing) {
+    auto controller = makeController();
+    const CampaignManifest crypt = campaign("crypt");
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+    const QByteArray before = savedBytes();
+    EXPECT_THROW(controller->makeChoice(choice(*controller, "broken")), ContentError);
+    EXPECT_EQ(savedBytes(), before);
+    EXPECT_EQ(controller->state().currentNodeId, "entrance");
+    controller->makeChoice(choice(*controller, "to_hall"));
+    EXPECT_EQ(controller->state().moves, 2);
+    EXPECT_EQ(controller->state().playerState->wealth, 9);  // the failed choice's own action stayed applied
+}
+
+TEST_F(GameControllerTest, MissingStartNodeFailsAfterEnteringTheGame) {
+    const QString folder = docs.campaignsDir() + "/lost";
+    ASSERT_TRUE(test::writeFile(folder + "/campaign.json", R"({"slug":"lost","chapters":[{"id":"c"}]})"));
+    ASSERT_TRUE(test::writeFile(folder + "/c/story.json", R"({"starting_node":"nowhere","nodes":{"a":{}}})"));
+    auto controller = makeController();
+    const CampaignManifest lost = campaign("lost");
+    try {
+        controller->startCampaignWithCharacter(lost, lost.chapters[0], hero());
+        ADD_FAILURE() << "expected a StateError";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), "StoryNode nowhere not found inside story campaign.");
+    }
+    EXPECT_TRUE(controller->state().isInGame);
+}
+
+TEST_F(GameControllerTest, EmptyOrMissingStoryLogsAndChangesNothing) {
+    const QString folder = docs.campaignsDir() + "/bare";
+    ASSERT_TRUE(test::writeFile(folder + "/campaign.json", R"({"slug":"bare","chapters":[{"id":"c","title":"Lost Pages"}]})"));
+    auto controller = makeController();
+    const CampaignManifest bare = campaign("bare");
+    LogCapture log;
+    EXPECT_FALSE(controller->startCampaignWithCharacter(bare, bare.chapters[0], hero()));
+    EXPECT_EQ(log.lines(), QStringList({"[GameController] Could not find story content for chapter Lost Pages"}));
+    EXPECT_FALSE(controller->state().isInGame);
+    EXPECT_TRUE(QFileInfo::exists(docs.charactersDir() + "/kael_dawn.json"));  // the character is saved first
+
+    ASSERT_TRUE(test::writeFile(folder + "/c/story.json", "{ not json"));
+    EXPECT_THROW(controller->startCampaignWithCharacter(bare, bare.chapters[0], hero()), FormatError);
+}
+
+TEST_F(GameControllerTest, CompletionFlagsMarkTheSavedRecordCompleted) {
+    const CampaignManifest crypt = campaign("crypt");
+    for (const char* flag : {"completed", "escaped_vault"}) {
+        SCOPED_TRACE(flag);
+        auto controller = makeController();
+        Protagonist p = hero(QStringLiteral("Runner ") + flag);
+        CampaignProgressRecord r;
+        r.flags.insert(flag, true);
+        p.campaignProgress.insert("crypt", r);
+        ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], p));
+        EXPECT_TRUE(savedRecord("crypt", p.name).value().isCompleted);
+    }
+}
+
+TEST_F(GameControllerTest, AutoResumeStartsTheRecordedCampaignAndCharacter) {
+    auto controller = makeController();
+    EXPECT_FALSE(controller->autoResumeLastSession());
+    EXPECT_FALSE(controller->state().isInGame);
+
+    const CampaignManifest crypt = campaign("crypt");
+    {
+        auto first = makeController();
+        ASSERT_TRUE(first->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+        first->makeChoice(choice(*first, "to_hall"));
+        first->exitToMenu();
+        EXPECT_FALSE(first->state().isInGame);
+    }
+    ASSERT_TRUE(controller->autoResumeLastSession());
+    EXPECT_TRUE(controller->state().isInGame);
+    EXPECT_EQ(controller->state().activeCampaign->slug, "crypt");
+    EXPECT_EQ(controller->state().playerState->protagonist.name, "Kael Dawn");
+    EXPECT_EQ(controller->state().currentNodeId, "hall");
+}
+
+TEST_F(GameControllerTest, LaterStartReplacesTheEarlierRunCompletely) {
+    auto controller = makeController();
+    const CampaignManifest crypt = campaign("crypt");
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+    controller->makeChoice(choice(*controller, "to_hall"));
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero(QStringLiteral("Ila"))));
+    const GameState& s = controller->state();
+    EXPECT_EQ(s.playerState->protagonist.name, "Ila");
+    EXPECT_EQ(s.currentNodeId, "entrance");
+    EXPECT_EQ(s.moves, 0);
+    EXPECT_EQ(s.visitedNodeIds, QStringList({"entrance"}));
+    // A restart now begins from Ila's start, not from the earlier run's.
+    controller->makeChoice(choice(*controller, "to_hall"));
+    controller->makeChoice(choice(*controller, "restart_chapter"));
+    EXPECT_EQ(controller->state().playerState->protagonist.name, "Ila");
+    EXPECT_EQ(controller->state().currentNodeId, "entrance");
+}
+
+// Chapter changes.
+
+TEST_F(GameControllerTest, NextChapterCarriesStateIntoChapterTwoAndSavesIt) {
+    auto controller = makeController();
+    const CampaignManifest crypt = campaign("crypt");
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+    controller->makeChoice(choice(*controller, "to_hall"));
+    controller->makeChoice(choice(*controller, "next_chapter"));
+
+    const GameState& s = controller->state();
+    EXPECT_TRUE(s.isInGame);
+    EXPECT_EQ(s.activeChapter->path, "chapter_02");
+    EXPECT_EQ(s.story->title, "Depths");
+    EXPECT_EQ(s.currentNodeId, "landing");
+    EXPECT_EQ(s.visitedNodeIds, QStringList({"landing"}));
+    EXPECT_EQ(s.moves, 2);
+    EXPECT_EQ(s.playerState->wealth, 12);
+    EXPECT_TRUE(s.playerState->flags.value("found_door"));
+    EXPECT_EQ(s.playerState->inventory.size(), 1);
+
+    const auto r = savedRecord("crypt");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->currentChapter, "chapter_02");
+    EXPECT_EQ(r->currentNodeId, "landing");
+    EXPECT_EQ(r->moves, 2);
+    EXPECT_FALSE(r->isCompleted);
+
+    // A restart in chapter two goes back to the state chapter two began with.
+    controller->makeChoice(choice(*controller, "deeper"));
+    EXPECT_EQ(controller->state().playerState->inventory.size(), 2);
+    controller->makeChoice(choice(*controller, "up"));
+    controller->makeChoice(choice(*controller, "again"));
+    EXPECT_EQ(controller->state().activeChapter->path, "chapter_02");
+    EXPECT_EQ(controller->state().currentNodeId, "landing");
+    EXPECT_EQ(controller->state().playerState->inventory.size(), 1);
+    EXPECT_EQ(controller->state().playerState->wealth, 12);
+}
+
+TEST_F(GameControllerTest, SavedChapterTwoResumesFromTheLibrarysFirstChapter) {
+    const CampaignManifest crypt = campaign("crypt");
+    {
+        auto controller = makeController();
+        ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+        controller->makeChoice(choice(*controller, "to_hall"));
+        controller->makeChoice(choice(*controller, "next_chapter"));
+        controller->makeChoice(choice(*controller, "deeper"));
+    }
+    auto controller = makeController();
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], saved()));
+    EXPECT_EQ(controller->state().activeChapter->path, "chapter_02");
+    EXPECT_EQ(controller->state().story->title, "Depths");
+    EXPECT_EQ(controller->state().currentNodeId, "bottom");
+    EXPECT_EQ(controller->state().moves, 3);
+}
+
+TEST_F(GameControllerTest, NextChapterInTheLastChapterCompletesTheCampaign) {
+    auto controller = makeController();
+    const CampaignManifest crypt = campaign("crypt");
+    Protagonist p = hero();
+    CampaignProgressRecord r;
+    r.currentChapter = "chapter_02";
+    r.currentNodeId = "landing";
+    r.visitedNodeIds = {"landing"};
+    p.campaignProgress.insert("crypt", r);
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], p));
+    controller->makeChoice(choice(*controller, "next_chapter"));
+
+    EXPECT_FALSE(controller->state().isInGame);
+    const auto done = savedRecord("crypt");
+    ASSERT_TRUE(done.has_value());
+    EXPECT_TRUE(done->isCompleted);
+    EXPECT_EQ(done->moves, 1);
+    EXPECT_TRUE(controller->state().playerState->protagonist.campaignProgress.find("crypt")->isCompleted);
+}
+
+TEST_F(GameControllerTest, RecordNamingAMissingChapterStartsTheHandedChapter) {
+    auto controller = makeController();
+    const CampaignManifest crypt = campaign("crypt");
+    Protagonist p = hero();
+    CampaignProgressRecord r;
+    r.currentChapter = "chapter_09";
+    p.campaignProgress.insert("crypt", r);
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[1], p));
+    EXPECT_EQ(controller->state().activeChapter->path, "chapter_02");
+    EXPECT_EQ(controller->state().currentNodeId, "landing");
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#include "core/services/campaign_storage_service.h"
+#include "core/services/character_storage_service.h"
+#include "core/state/app_context.h"
+#include "core/state/providers.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace talevar;
+
+namespace {
+
+// Spins the event loop until the provider leaves Loading (at most 5 s).
+bool waitSettled(const AsyncProviderBase& p) {
+    QElapsedTimer t;
+    t.start();
+    while (p.isLoading() && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return !p.isLoading();
+}
+
+TEST(AsyncProvider, LoadsOnceOffTheUiThreadKeepsValueAndReloadsWhenInvalidated) {
+    std::atomic<int> calls = 0;
+    std::atomic<bool> offUiThread = false;
+    QThread* ui = QThread::currentThread();
+    AsyncProvider<int> provider([&] {
+        offUiThread = QThread::currentThread() != ui;
+        return ++calls;
+    });
+    int changes = 0;
+    QObject::connect(&provider, &AsyncProviderBase::changed, [&] { ++changes; });
+    EXPECT_EQ(provider.status(), AsyncStatus::Loading);
+    provider.watch();
+    provider.watch();
+    ASSERT_TRUE(waitSettled(provider));
+    EXPECT_EQ(provider.status(), AsyncStatus::Loaded);
+    EXPECT_EQ(provider.value().value_or(0), 1);
+    EXPECT_TRUE(offUiThread);
+    EXPECT_EQ(calls, 1);
+    EXPECT_GE(changes, 2);  // loading, loaded
+
+    provider.invalidate();
+    EXPECT_TRUE(provider.isLoading());
+    ASSERT_TRUE(waitSettled(provider));
+    EXPECT_EQ(provider.value().value_or(0), 2);
+}
+
+TEST(AsyncProvider, FailureCarriesTheMessage) {
+    AsyncProvider<int> provider([]() -> int { throw std::runtime_error("disk on fire"); });
+    provider.watch();
+    ASSERT_TRUE(waitSettled(provider));
+    EXPECT_EQ(provider.status(), AsyncStatus::Failed);
+    EXPECT_EQ(provider.error(), "disk on fire");
+    EXPECT_FALSE(provider.value().has_value());
+}
+
+TEST(CharacterListProviderFamily, CampaignDefaultComesFirstAsItsSavedCopyAndMembersReload) {
+    test::TempDocuments docs;
+    AppContext ctx(std::make_shared<FolderAssetBundle>(test::fixturePath("controller")));
+    const QList<CampaignManifest> campaigns = ctx.campaignStorage().loadAllInstalledCampaigns();
+    const CampaignManifest crypt = campaigns.first();
+    ASSERT_EQ(crypt.slug, "crypt");
+
+    Protagonist stranger;
+    stranger.name = "Ila";
+    ctx.characterStorage().saveCharacter(stranger);
+    Protagonist warden = *ctx.characterStorage().loadCampaignDefaultCharacter(crypt);
+    warden.level = 5;  // the saved, played copy
+    ctx.characterStorage().saveCharacter(warden);
+
+    auto forCrypt = ctx.characterListProvider().watch(crypt);
+    auto again = ctx.characterListProvider().watch(crypt);
+    EXPECT_EQ(forCrypt, again);
+    ASSERT_TRUE(waitSettled(*forCrypt));
+    const QList<Protagonist> list = forCrypt->value().value();
+    ASSERT_GE(list.size(), 2);
+    EXPECT_EQ(list[0].name, "Warden");
+    EXPECT_EQ(list[0].level, 5);
+
+    Protagonist late;
+    late.name = "Late Arrival";
+    ctx.characterStorage().saveCharacter(late);
+    ctx.characterListProvider().invalidateAll();
+    ASSERT_TRUE(waitSettled(*forCrypt));
+    EXPECT_EQ(forCrypt->value()->size(), list.size() + 1);
+
+    // Without a campaign the merged list keeps first-seen order (the default appears where it was merged).
+    auto plain = ctx.characterListProvider().watch(std::nullopt);
+    ASSERT_TRUE(waitSettled(*plain));
+    EXPECT_EQ(plain->value()->size(), forCrypt->value()->size());
+}
+
+} // namespace
