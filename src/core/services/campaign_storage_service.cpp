@@ -1,0 +1,157 @@
+#include "core/services/campaign_storage_service.h"
+
+#include "core/json/json_reader.h"
+#include "core/services/character_storage_service.h"
+#include "core/services/documents_folder.h"
+#include "core/services/storage_files.h"
+#include "core/util/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <exception>
+#include <stdexcept>
+
+namespace talevar {
+
+namespace {
+
+void logStorage(const QString& message) {
+    logLine(QStringLiteral("[CampaignStorage] ") + message);
+}
+
+QString errorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+QString matchKey(const QString& text) {
+    return text.toLower().trimmed();
+}
+
+// Deletes an installed campaign folder. A folder that is a symbolic link loses only the link:
+// following it would empty whatever folder it points at.
+void removeCampaignFolder(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        if (!QFile::remove(path))
+            throw std::runtime_error(QStringLiteral("cannot remove link %1").arg(path).toStdString());
+        return;
+    }
+    if (!info.isDir())
+        return;
+    if (!QDir(path).removeRecursively())
+        throw std::runtime_error(QStringLiteral("cannot delete folder %1").arg(path).toStdString());
+}
+
+} // namespace
+
+CampaignStorageService::CampaignStorageService(AssetBundlePtr bundle) : m_bundle(std::move(bundle)) {}
+
+std::optional<QString> CampaignStorageService::_userCampaignsDir() const {
+    return documentsSubfolder(QStringLiteral("/Talevar/campaigns"));
+}
+
+QList<CampaignManifest> CampaignStorageService::loadUserCampaigns() const {
+    QList<CampaignManifest> campaigns;
+    const std::optional<QString> root = _userCampaignsDir();
+    if (!root || !QFileInfo(*root).isDir())
+        return campaigns;
+    if (!QFileInfo(*root).isReadable()) {
+        logStorage(QStringLiteral("Failed reading downloaded campaigns: cannot list %1").arg(*root));
+        return campaigns;
+    }
+    const QFileInfoList folders =
+        QDir(*root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& folder : folders) {
+        const QString folderPath = folder.filePath();
+        const QString manifestPath = folderPath + QStringLiteral("/campaign.json");
+        try {
+            if (!detail::isExistingFile(manifestPath))
+                continue; // not a campaign
+            const Json json = json::parse(detail::readWholeFile(manifestPath));
+            campaigns.append(CampaignManifest::fromJson(json, folderPath, false));
+        } catch (const std::exception& e) {
+            logStorage(QStringLiteral("Failed loading user campaign from %1: %2").arg(folderPath, errorText(e)));
+        }
+    }
+    return campaigns;
+}
+
+QList<CampaignManifest> CampaignStorageService::loadShippedCampaigns() const {
+    QList<CampaignManifest> campaigns;
+    CampaignRegistry registry;
+    try {
+        registry = CampaignRegistry::fromJson(
+            json::parse(detail::loadAssetBytes(m_bundle.get(), QStringLiteral("assets/registry.json"))));
+    } catch (const std::exception& e) {
+        logStorage(QStringLiteral("Failed loading assets/registry.json: ") + errorText(e));
+        return campaigns;
+    }
+    for (const QString& folder : registry.installedCampaignPaths) {
+        try {
+            const Json json =
+                json::parse(detail::loadAssetBytes(m_bundle.get(), folder + QStringLiteral("/campaign.json")));
+            campaigns.append(CampaignManifest::fromJson(json, folder, true, m_bundle));
+        } catch (const std::exception& e) {
+            logStorage(QStringLiteral("Failed parsing bundled campaign at %1: %2").arg(folder, errorText(e)));
+        }
+    }
+    return campaigns;
+}
+
+QList<CampaignManifest> CampaignStorageService::loadAllInstalledCampaigns() const {
+    QList<CampaignManifest> all = loadUserCampaigns();
+    QSet<QString> installedKeys;
+    for (const CampaignManifest& c : all) {
+        installedKeys.insert(matchKey(c.id));
+        installedKeys.insert(matchKey(c.slug));
+    }
+    for (const CampaignManifest& c : loadShippedCampaigns()) {
+        if (!installedKeys.contains(matchKey(c.id)) && !installedKeys.contains(matchKey(c.slug)))
+            all.append(c);
+    }
+    return all;
+}
+
+std::optional<CampaignManifest> CampaignStorageService::findCampaign(const QList<CampaignManifest>& campaigns,
+                                                                     const QString& key) {
+    for (const CampaignManifest& c : campaigns) {
+        if (c.id == key || c.path.contains(key))
+            return c;
+    }
+    if (campaigns.isEmpty())
+        return std::nullopt;
+    return campaigns.first();
+}
+
+std::optional<ChapterManifest> CampaignStorageService::findChapter(const CampaignManifest& campaign,
+                                                                   const QString& key) {
+    for (const ChapterManifest& c : campaign.chapters) {
+        if (c.id == key || c.path == key)
+            return c;
+    }
+    if (campaign.chapters.isEmpty())
+        return std::nullopt;
+    return campaign.chapters.first();
+}
+
+bool CampaignStorageService::deleteCampaign(const CampaignManifest& campaign) const {
+    if (campaign.isBundled) {
+        logStorage(QStringLiteral("Cannot delete bundled campaign: ") + campaign.slug);
+        return false;
+    }
+    try {
+        // The clean-up may still copy the campaign's character.jpg, so it runs first.
+        CharacterStorageService(m_bundle).handleCampaignUninstall(campaign);
+        removeCampaignFolder(campaign.path);
+        logStorage(QStringLiteral("Successfully uninstalled campaign: ") + campaign.slug);
+        return true;
+    } catch (const std::exception& e) {
+        logStorage(QStringLiteral("Failed to uninstall campaign %1: %2").arg(campaign.slug, errorText(e)));
+        return false;
+    }
+}
+
+} // namespace talevar

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/models/campaign_models.h"
+#include "core/services/asset_bundle.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace talevar {
+
+// Finds the campaigns the user can play: those installed below the documents folder and those
+// shipped in the asset bundle, and uninstalls installed ones. Holds only the bundle pointer;
+// every call resolves its folders anew. Nothing throws: failures are logged with the
+// "[CampaignStorage] " prefix and end in a shorter list or a false result.
+class CampaignStorageService {
+public:
+    explicit CampaignStorageService(AssetBundlePtr bundle);
+
+    // Installed campaigns (folders sorted by name), then the shipped campaigns of the registry
+    // that no installed campaign hides by id or slug (compared lower-cased and trimmed).
+    QList<CampaignManifest> loadAllInstalledCampaigns() const;
+
+    // First campaign whose id equals `key` or whose path contains it; else the first campaign.
+    static std::optional<CampaignManifest> findCampaign(const QList<CampaignManifest>& campaigns, const QString& key);
+    // First chapter whose id or path equals `key`; else the first chapter.
+    static std::optional<ChapterManifest> findChapter(const CampaignManifest& campaign, const QString& key);
+
+    // Refuses shipped campaigns. Otherwise runs the character clean-up for the campaign while its
+    // folder still exists, then deletes the folder. True when the campaign is gone.
+    bool deleteCampaign(const CampaignManifest& campaign) const;
+
+    // <documents>/Talevar/campaigns, created when missing; nothing when it cannot be had.
+    std::optional<QString> _userCampaignsDir() const;
+
+private:
+    QList<CampaignManifest> loadUserCampaigns() const;
+    QList<CampaignManifest> loadShippedCampaigns() const;
+
+    AssetBundlePtr m_bundle;
+};
+
+} // namespace talevar

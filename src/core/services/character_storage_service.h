@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/models/campaign_models.h"
+#include "core/models/character_models.h"
+#include "core/services/asset_bundle.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace talevar {
+
+// The character and campaign the application resumes at start-up.
+struct LastSession {
+    QString lastCharacter;
+    QString lastCampaignId; // campaign key: slug, else id
+
+    bool operator==(const LastSession&) const = default;
+};
+
+// Reads every playable character (stock characters of the bundle, campaign defaults, the user's
+// saved characters) and saves characters with their progress below <documents>/Talevar/characters.
+// Holds only the bundle pointer. Nothing throws; unreadable files are skipped, and only a failed
+// campaign default is logged ("[CharacterStorage] " prefix). Writes go through writeFileAtomically.
+class CharacterStorageService {
+public:
+    explicit CharacterStorageService(AssetBundlePtr bundle);
+
+    // mergeCharacters over the campaigns CampaignStorageService lists now.
+    QList<Protagonist> loadAllCharacters() const;
+    // assets/characters/*.json in manifest order, then kaleen_shadowmend.json unless listed.
+    QList<Protagonist> loadBundledStockCharacters() const;
+    // The campaign's default character with its portrait made relative to the campaign, or nothing.
+    std::optional<Protagonist> loadCampaignDefaultCharacter(const CampaignManifest& campaign) const;
+    // Every readable character file of the characters folder, with portraits fixed up.
+    QList<Protagonist> loadSavedUserCharacters() const;
+    // One character per merge key: stock, shipped defaults, installed defaults, saved, a later
+    // source replacing an earlier one in the earlier one's place.
+    QList<Protagonist> mergeCharacters(const QList<CampaignManifest>& campaigns) const;
+
+    // Writes <base name>.json, first copying a portrait file on disk to <base name>.jpg.
+    void saveCharacter(const Protagonist& protagonist) const;
+    // Saves the character with `record` set as its progress under `campaignKey`.
+    void updateCharacterCampaignProgress(const QString& campaignKey, const CampaignProgressRecord& record,
+                                         const Protagonist& protagonist) const;
+    void saveLastSession(const QString& characterName, const QString& campaignKey) const;
+    std::optional<LastSession> getLastSession() const;
+
+    // Before an installed campaign's folder is deleted: drops saved characters that were only
+    // started there and never moved, and gives those that made progress a portrait of their own.
+    void handleCampaignUninstall(const CampaignManifest& campaign) const;
+
+    // Name lower-cased, with spaces, "/" and backslashes turned into "_": the file name stem.
+    static QString baseName(const QString& characterName);
+    // <documents>/Talevar/characters, created when missing; nothing when it cannot be had.
+    std::optional<QString> _charactersDir() const;
+    // <documents>/last_session.json (it need not exist); nothing without a documents folder.
+    std::optional<QString> _sessionFile() const;
+
+private:
+    AssetBundlePtr m_bundle;
+};
+
+} // namespace talevar
