@@ -1,0 +1,138 @@
+// Cost of one game step (take a choice, then resolve the description and the available
+// choices) on chapters of 100, 10 000 and 100 000 nodes. The step must not get dearer as the
+// chapter grows; the program ends by printing step(100000) / step(100) for two walks:
+//
+// - BM_EngineStep, the headline: the reader follows the same route of 100 rooms spread over
+//   the chapter, and every node of the chapter counts as visited. Each chapter size thus does
+//   the same work on the same amount of node data, while node lookup and visited-set
+//   membership run against chapter-sized tables: what is left of the ratio is what the
+//   chapter's size costs a step.
+// - BM_EngineStepScatteredWalk: the reader wanders over the whole chapter, so in a big chapter
+//   almost every step lands on a node no cache holds, while a 100-node chapter stays in the
+//   processor's cache. This ratio shows memory latency rather than the engine's work.
+#include "synthetic_chapter.h"
+
+#include "core/engine/ultimate_game_engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+using talevar::Choice;
+using talevar::PlayerState;
+using talevar::StoryCampaign;
+using talevar::UltimateGameEngine;
+
+constexpr int kRouteLength = 100;
+
+std::shared_ptr<const StoryCampaign> chapterOf(int nodeCount) {
+    // Built once per size: generating 100 000 nodes is setup, not part of a step.
+    static std::map<int, std::shared_ptr<const StoryCampaign>> chapters;
+    auto& chapter = chapters[nodeCount];
+    if (!chapter)
+        chapter = talevar::bench::makeSyntheticChapter(nodeCount);
+    return chapter;
+}
+
+std::shared_ptr<PlayerState> freshPlayer() {
+    auto player = std::make_shared<PlayerState>();
+    player->protagonist.energy = talevar::EnergyMeter{50, 50};
+    return player;
+}
+
+void BM_EngineStep(benchmark::State& state) {
+    const auto story = chapterOf(static_cast<int>(state.range(0)));
+    UltimateGameEngine engine(freshPlayer(), story, talevar::seededRandomSourceFactory(2024));
+    QStringList everyNode;
+    for (const auto& [id, node] : story->nodes)
+        everyNode.append(id);
+    engine.setVisitedNodeIds(everyNode);
+    QStringList route;
+    for (int k = 0; k < kRouteLength; ++k)
+        route.append(story->nodes.at(static_cast<std::size_t>(k) * story->nodes.size() / kRouteLength).first);
+
+    QList<Choice> available = engine.getAvailableChoices();
+    qsizetype turn = 0;
+    for (auto _ : state) {
+        // Rotate through whatever is available so every kind of choice gets taken.
+        engine.executeChoice(available.at(turn % available.size()));
+        // The reader arrives at the next room of the route instead of the choice's target.
+        engine.setCurrentNodeId(route.at(++turn % kRouteLength));
+        QString description = engine.getResolvedDescription();
+        available = engine.getAvailableChoices();
+        benchmark::DoNotOptimize(description);
+        benchmark::DoNotOptimize(available);
+    }
+}
+BENCHMARK(BM_EngineStep)->Arg(100)->Arg(10'000)->Arg(100'000)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_EngineStepScatteredWalk(benchmark::State& state) {
+    const auto story = chapterOf(static_cast<int>(state.range(0)));
+    UltimateGameEngine engine(freshPlayer(), story, talevar::seededRandomSourceFactory(2024));
+    QList<Choice> available = engine.getAvailableChoices();
+    qsizetype turn = 0;
+    for (auto _ : state) {
+        engine.executeChoice(available.at(turn++ % available.size()));
+        QString description = engine.getResolvedDescription();
+        available = engine.getAvailableChoices();
+        benchmark::DoNotOptimize(description);
+        benchmark::DoNotOptimize(available);
+    }
+    state.counters["visited"] = static_cast<double>(engine.visitedNodeIds().size());
+}
+BENCHMARK(BM_EngineStepScatteredWalk)
+    ->Arg(100)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Prints the usual table and remembers the median CPU time per step of every run. CPU time
+// is used because other processes on a busy machine do not inflate it.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    // Plain columns: the text is read in logs as often as in a terminal.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_medians[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
+    }
+
+    void printRatio(const std::string& benchmark, const char* label, bool headline) const {
+        const auto small = m_medians.find(benchmark + "/100");
+        const auto large = m_medians.find(benchmark + "/100000");
+        if (small == m_medians.end() || large == m_medians.end() || small->second <= 0) {
+            std::printf("%-28s not measured (run its 100 and 100000 node chapters)\n", label);
+            return;
+        }
+        const double ratio = large->second / small->second;
+        std::printf("%-28s step(100000 nodes) / step(100 nodes) = %.2f  (%.0f ns / %.0f ns)%s\n", label, ratio,
+                    large->second, small->second,
+                    headline ? (ratio <= 1.5 ? "  target <= 1.5: met" : "  target <= 1.5: MISSED") : "");
+    }
+
+private:
+    std::map<std::string, double> m_medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.printRatio("BM_EngineStep", "same route of 100 rooms:", true);
+    reporter.printRatio("BM_EngineStepScatteredWalk", "walk over the whole chapter:", false);
+    benchmark::Shutdown();
+    return 0;
+}
