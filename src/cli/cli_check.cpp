@@ -1,0 +1,518 @@
+#include "cli/cli_check.h"
+
+#include "core/engine/dice_formula.h"
+#include "core/engine/engine_errors.h"
+#include "core/engine/whole_numbers.h"
+#include "core/services/storage_files.h"
+
+#include <QFileInfo>
+#include <QQueue>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <variant>
+
+namespace talevar::cli {
+
+namespace {
+
+const QString kUsage =
+    QStringLiteral("usage: talevar-cli check CAMPAIGN_DIR|STORY_FILE\n"
+                   "\n"
+                   "Reads a campaign folder (campaign.json, its default character and every chapter) or one\n"
+                   "story file as the application does, and prints one line per finding:\n"
+                   "  error|warning: <file>: <where>: <what>\n"
+                   "then a last line with the counts. Errors break a run; warnings confuse a reader.\n"
+                   "Exit status 1 when there is at least one error.");
+
+struct Finding {
+    bool isError = false;
+    QString file;
+    QString where;
+    QString what;
+};
+
+// The line form of a reading failure: the reader's own "<path>: <what>", or "(document)" for
+// text that is not JSON at all.
+QString formatErrorText(const FormatError& e) {
+    const QString message = e.message();
+    return message.startsWith(QLatin1String("invalid JSON")) ? QStringLiteral("(document): ") + message : message;
+}
+
+bool setsTrue(const GameAction& action) {
+    return action.value.is_boolean() ? action.value.get<bool>()
+                                     : json::textForm(action.value).toLower() == QLatin1String("true");
+}
+
+bool isType(const GameAction& action, const char* type) {
+    return action.type.toUpper() == QLatin1String(type);
+}
+
+// The flags and items a condition tests, read with the engine's rules: "&&" split first,
+// then "||", split parts trimmed, one leading "!", the first single-quoted run as item id.
+void conditionTerms(QStringView condition, QStringList& flags, QStringList& items) {
+    if (condition.isEmpty() || condition == u"always")
+        return;
+    const QStringView separator = condition.contains(u"&&")   ? QStringView(u"&&")
+                                  : condition.contains(u"||") ? QStringView(u"||")
+                                                              : QStringView();
+    if (!separator.isEmpty()) {
+        for (QStringView part : condition.split(separator))
+            conditionTerms(part.trimmed(), flags, items);
+        return;
+    }
+    QStringView term = condition;
+    if (term.startsWith(u'!'))
+        term = term.mid(1);
+    if (term.startsWith(u"flags.")) {
+        flags.append(term.mid(6).toString());
+    } else if (term.startsWith(u"inventory.items.includes(")) {
+        static const QRegularExpression quoted(QStringLiteral("'([^']+)'"));
+        const QRegularExpressionMatch match = quoted.match(term.toString());
+        if (match.hasMatch())
+            items.append(match.captured(1));
+    }
+}
+
+// Why a dice formula can never be rolled, or nothing when it can (or is a plain number).
+std::optional<QString> formulaProblem(const QString& formula) {
+    try {
+        detail::evaluateDiceFormula(formula, seededRandomSourceFactory(0));
+    } catch (const RangeError& e) {
+        return QStringLiteral("formula \"%1\" can never be rolled: %2").arg(formula, e.message());
+    }
+    QString text = formula;
+    text.remove(QLatin1Char(' '));
+    text = text.toLower();
+    if (text.startsWith(QLatin1Char('d')))
+        text.prepend(QLatin1Char('1'));
+    static const QRegularExpression dice(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+d[0-9]+(?:[+-][0-9]+)?")));
+    if (dice.match(text).hasMatch() || detail::parseWholeDecimal(text))
+        return std::nullopt;
+    return QStringLiteral("formula \"%1\" is no dice formula (NdS+K) nor a whole number, so it counts as 0")
+        .arg(formula);
+}
+
+// What every chapter of a campaign contributes: the flags its actions set, the flags they set
+// true, the items they give. Flags and items carry over between chapters, so they are pooled.
+struct ContentFacts {
+    QSet<QString> flagsSet;
+    QSet<QString> flagsSetTrue;
+    QSet<QString> itemsGiven;
+
+    void addActions(const QList<GameAction>& actions) {
+        for (const GameAction& action : actions) {
+            if (!action.key)
+                continue;
+            if (isType(action, "SET_FLAG")) {
+                flagsSet.insert(*action.key);
+                if (setsTrue(action))
+                    flagsSetTrue.insert(*action.key);
+            } else if (isType(action, "ADD_INVENTORY")) {
+                itemsGiven.insert(*action.key);
+            }
+        }
+    }
+
+    void addStory(const StoryCampaign& story) {
+        for (const auto& [key, node] : story.nodes) {
+            for (const Choice& choice : node.choices) {
+                if (isRestartChoice(choice))
+                    continue; // a restart never applies its actions
+                addActions(choice.actions);
+                if (choice.rollDetails) {
+                    addActions(choice.rollDetails->successActions);
+                    addActions(choice.rollDetails->failureActions);
+                }
+            }
+        }
+    }
+
+    // A run's starting kit comes from the default character's progress for the campaign.
+    void addStartingProgress(const CampaignProgressRecord& record) {
+        for (const auto& [flag, value] : record.flags) {
+            flagsSet.insert(flag);
+            if (value)
+                flagsSetTrue.insert(flag);
+        }
+        for (const InventoryItem& item : record.inventory)
+            itemsGiven.insert(item.id);
+    }
+};
+
+class ContentChecker {
+public:
+    explicit ContentChecker(AssetBundlePtr bundle) : m_bundle(std::move(bundle)) {}
+
+    void checkCampaign(const QString& folder);
+    void checkStoryFile(const QString& file);
+
+    int print() const;
+
+private:
+    struct Chapter {
+        QString file;
+        std::optional<StoryCampaign> story;
+        ChapterManifest manifest;
+        std::optional<Finding> problem; // why the chapter cannot be checked
+    };
+
+    // The chapter read from its file, or the finding that says why it cannot be read.
+    static std::variant<StoryCampaign, Finding> readStory(const QString& file);
+
+    void error(const QString& file, const QString& where, const QString& what) {
+        m_findings.append({true, file, where, what});
+    }
+    void warning(const QString& file, const QString& where, const QString& what) {
+        m_findings.append({false, file, where, what});
+    }
+
+    std::optional<Protagonist> checkDefaultCharacter(const QString& manifestFile, const CampaignManifest& campaign);
+    void checkStory(const QString& file, const StoryCampaign& story, const CampaignManifest& campaign,
+                    const ChapterManifest& chapter);
+    void checkChoice(const QString& file, const QString& where, const Choice& choice, const StoryCampaign& story,
+                     const CampaignManifest& campaign);
+    void checkActions(const QString& file, const QString& where, const QList<GameAction>& actions,
+                      const CampaignManifest& campaign);
+    void checkConditions(const QString& file, const QString& where, const QString& condition);
+    void checkReachable(const QString& file, const StoryCampaign& story);
+    void checkPicture(const QString& file, const QString& where, const QString& reference, const QString& resolved);
+    void checkTarget(const QString& file, const QString& where, const char* label, const QString& node,
+                     const StoryCampaign& story);
+
+    // Item pictures are placed in the campaign folder unless they name the bundle, the web or a full path.
+    static QString itemPicturePath(const QString& reference, const CampaignManifest& campaign);
+
+    AssetBundlePtr m_bundle;
+    ContentFacts m_facts;
+    QSet<QString> m_reportedTerms; // "<file>|flag|x": one warning per file and name
+    QList<Finding> m_findings;
+};
+
+void ContentChecker::checkCampaign(const QString& folderArgument) {
+    const QString folder = cleanFolderPath(folderArgument);
+    const QString manifestFile = folder + QStringLiteral("/campaign.json");
+    const QByteArray bytes = readInputFile(manifestFile);
+    CampaignManifest campaign;
+    Json raw;
+    try {
+        raw = json::parse(bytes);
+        campaign = CampaignManifest::fromJson(raw, folder, false);
+    } catch (const FormatError& e) {
+        m_findings.append({true, manifestFile, QString(), formatErrorText(e)});
+        return;
+    }
+
+    if (const std::optional<Protagonist> hero = checkDefaultCharacter(manifestFile, campaign))
+        if (const CampaignProgressRecord* start = hero->progressFor(campaign.slug, campaign.id))
+            m_facts.addStartingProgress(*start);
+
+    if (raw.contains("cover_asset") && raw["cover_asset"].is_string() && !campaign.coverAsset.isEmpty())
+        checkPicture(manifestFile, QStringLiteral("cover_asset"), campaign.coverAsset, campaign.resolvedCoverPath());
+    for (const auto& [id, item] : campaign.items)
+        if (!item.asset.isEmpty())
+            checkPicture(manifestFile, QStringLiteral("items.%1.asset").arg(id), item.asset,
+                         itemPicturePath(item.asset, campaign));
+
+    // Facts are pooled over every readable chapter before any chapter is checked; findings
+    // still come in chapter order.
+    QList<Chapter> chapters;
+    for (qsizetype i = 0; i < campaign.chapters.size(); ++i) {
+        Chapter chapter{storyFilePath(campaign, campaign.chapters.at(i)), std::nullopt, campaign.chapters.at(i), {}};
+        if (chapter.file.isEmpty()) {
+            chapter.problem =
+                Finding{true, manifestFile, QStringLiteral("chapters[%1]").arg(i),
+                        QStringLiteral("chapter \"%1\" has no story file (story.json or chapter.json in %2/%3)")
+                            .arg(chapter.manifest.id, folder, chapter.manifest.path)};
+        } else {
+            std::variant<StoryCampaign, Finding> read = readStory(chapter.file);
+            if (auto* story = std::get_if<StoryCampaign>(&read)) {
+                m_facts.addStory(*story);
+                chapter.story = std::move(*story);
+            } else {
+                chapter.problem = std::get<Finding>(read);
+            }
+        }
+        chapters.append(std::move(chapter));
+    }
+    for (const Chapter& chapter : chapters) {
+        if (chapter.story)
+            checkStory(chapter.file, *chapter.story, campaign, chapter.manifest);
+        else
+            m_findings.append(*chapter.problem);
+    }
+}
+
+std::variant<StoryCampaign, Finding> ContentChecker::readStory(const QString& file) {
+    const QByteArray text = readInputFile(file);
+    if (text.isEmpty())
+        return Finding{true, file, QStringLiteral("(document)"), QStringLiteral("the story file is empty")};
+    try {
+        return StoryCampaign::fromText(text);
+    } catch (const FormatError& e) {
+        return Finding{true, file, QString(), formatErrorText(e)};
+    }
+}
+
+void ContentChecker::checkStoryFile(const QString& file) {
+    std::variant<StoryCampaign, Finding> read = readStory(file);
+    if (const Finding* problem = std::get_if<Finding>(&read)) {
+        m_findings.append(*problem);
+        return;
+    }
+    const StoryCampaign& story = std::get<StoryCampaign>(read);
+    m_facts.addStory(story);
+    // A lone chapter is taken to sit in its own folder inside a campaign folder, as it would.
+    // Paths stay as the author wrote them unless the file lies in the working folder itself.
+    QFileInfo chapterFolder(QFileInfo(file).path());
+    if (chapterFolder.fileName() == QLatin1String(".") || chapterFolder.fileName() == QLatin1String(".."))
+        chapterFolder = QFileInfo(chapterFolder.absoluteFilePath());
+    CampaignManifest campaign;
+    campaign.path = chapterFolder.path();
+    ChapterManifest chapter;
+    chapter.path = chapterFolder.fileName();
+    checkStory(file, story, campaign, chapter);
+}
+
+std::optional<Protagonist> ContentChecker::checkDefaultCharacter(const QString& manifestFile,
+                                                                 const CampaignManifest& campaign) {
+    const bool named = campaign.defaultCharacter && !campaign.defaultCharacter->isEmpty();
+    const QString name = named ? *campaign.defaultCharacter : QStringLiteral("character.json");
+    if (!detail::staysInsideFolder(name)) {
+        error(manifestFile, QStringLiteral("default_character"),
+              QStringLiteral("\"%1\" must name a file inside the campaign folder").arg(name));
+        return std::nullopt;
+    }
+    const QString file = campaign.path + QLatin1Char('/') + name;
+    if (!detail::isExistingFile(file)) {
+        if (named)
+            error(manifestFile, QStringLiteral("default_character"),
+                  QStringLiteral("the default character file \"%1\" does not exist").arg(name));
+        return std::nullopt;
+    }
+    Protagonist hero;
+    Json raw;
+    try {
+        raw = json::parse(readInputFile(file));
+        hero = Protagonist::fromStoredJson(raw);
+    } catch (const FormatError& e) {
+        m_findings.append({true, file, QString(), formatErrorText(e)});
+        return std::nullopt;
+    }
+    const Json& record = raw.contains("protagonist") && raw["protagonist"].is_object() ? raw["protagonist"] : raw;
+    const auto portrait = record.find("portrait_asset");
+    if (portrait != record.end() && portrait->is_string() && !hero.portraitAsset.isEmpty()) {
+        const QString& reference = hero.portraitAsset;
+        const bool placed = reference.startsWith(QLatin1String("assets/")) ||
+                            reference.startsWith(QLatin1String("http://")) ||
+                            reference.startsWith(QLatin1String("https://"));
+        if (!placed && !detail::staysInsideFolder(reference))
+            warning(file, QStringLiteral("portrait_asset"),
+                    QStringLiteral("portrait \"%1\" must name a file inside the campaign folder").arg(reference));
+        else
+            checkPicture(file, QStringLiteral("portrait_asset"), reference,
+                         placed ? reference : campaign.path + QLatin1Char('/') + reference);
+    }
+    return hero;
+}
+
+void ContentChecker::checkStory(const QString& file, const StoryCampaign& story, const CampaignManifest& campaign,
+                                const ChapterManifest& chapter) {
+    if (story.startingNode.isEmpty())
+        error(file, QStringLiteral("starting_node"), QStringLiteral("the chapter names no starting node"));
+    else if (!story.nodes.contains(story.startingNode))
+        error(file, QStringLiteral("starting_node"),
+              QStringLiteral("starting node \"%1\" is not a node of the chapter").arg(story.startingNode));
+
+    GameState scene; // resolves node pictures exactly as the story screen does
+    scene.activeCampaign = campaign;
+    scene.activeChapter = chapter;
+
+    for (const auto& [key, node] : story.nodes) {
+        const QString nodePath = QStringLiteral("nodes.") + key;
+        for (const auto& [name, reference] : node.assets) {
+            // "location" and "name" label the room; every other asset is a picture.
+            if (name == QLatin1String("location") || name == QLatin1String("name") || reference.isEmpty())
+                continue;
+            checkPicture(file, nodePath + QStringLiteral(".assets.") + name, reference, scene.resolveAsset(reference));
+        }
+        for (qsizetype i = 0; i < node.descriptionSegments.size(); ++i)
+            checkConditions(file, nodePath + QStringLiteral(".description_segments[%1].condition").arg(i),
+                            node.descriptionSegments.at(i).condition);
+        for (qsizetype i = 0; i < node.choices.size(); ++i)
+            checkChoice(file, nodePath + QStringLiteral(".choices[%1]").arg(i), node.choices.at(i), story, campaign);
+    }
+
+    if (story.nodes.contains(story.startingNode))
+        checkReachable(file, story);
+
+    for (const auto& [key, milestone] : story.milestones) {
+        if (milestone.isRequired && !m_facts.flagsSetTrue.contains(key))
+            warning(file, QStringLiteral("milestones.") + key,
+                    QStringLiteral("required milestone \"%1\" can never be completed: no action sets flag \"%2\" "
+                                   "to true")
+                        .arg(milestone.title, key));
+    }
+}
+
+void ContentChecker::checkChoice(const QString& file, const QString& where, const Choice& choice,
+                                 const StoryCampaign& story, const CampaignManifest& campaign) {
+    for (qsizetype i = 0; i < choice.conditions.size(); ++i)
+        checkConditions(file, where + QStringLiteral(".conditions[%1]").arg(i), choice.conditions.at(i));
+    checkActions(file, where + QStringLiteral(".actions"), choice.actions, campaign);
+
+    // Restarts and next_chapter leave the node without going to another node of this chapter.
+    if (isRestartChoice(choice) || isNextChapterChoice(choice))
+        return;
+    if (choice.type == QLatin1String("navigate")) {
+        if (!choice.targetNode)
+            error(file, where, QStringLiteral("choice \"%1\" navigates but has no target_node").arg(choice.id));
+        else
+            checkTarget(file, where + QStringLiteral(".target_node"), "target node", *choice.targetNode, story);
+        return;
+    }
+    if (!choice.rollDetails) {
+        error(file, where,
+              QStringLiteral("choice \"%1\" of type \"%2\" is neither navigate nor restart and has no roll_details")
+                  .arg(choice.id, choice.type));
+        return;
+    }
+    const RollDetails& roll = *choice.rollDetails;
+    checkTarget(file, where + QStringLiteral(".roll_details.success_node"), "success node", roll.successNode, story);
+    checkTarget(file, where + QStringLiteral(".roll_details.failure_node"), "failure node", roll.failureNode, story);
+    checkActions(file, where + QStringLiteral(".roll_details.success_actions"), roll.successActions, campaign);
+    checkActions(file, where + QStringLiteral(".roll_details.failure_actions"), roll.failureActions, campaign);
+}
+
+void ContentChecker::checkTarget(const QString& file, const QString& where, const char* label, const QString& node,
+                                 const StoryCampaign& story) {
+    if (node.isEmpty())
+        error(file, where, QStringLiteral("the %1 is empty").arg(QLatin1String(label)));
+    else if (!story.nodes.contains(node))
+        error(file, where, QStringLiteral("%1 \"%2\" is not a node of the chapter").arg(QLatin1String(label), node));
+}
+
+void ContentChecker::checkActions(const QString& file, const QString& where, const QList<GameAction>& actions,
+                                  const CampaignManifest& campaign) {
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const GameAction& action = actions.at(i);
+        const QString actionPath = where + QStringLiteral("[%1]").arg(i);
+        if (action.formula)
+            if (const std::optional<QString> problem = formulaProblem(*action.formula))
+                error(file, actionPath + QStringLiteral(".formula"), *problem);
+        if (action.asset && !action.asset->isEmpty())
+            checkPicture(file, actionPath + QStringLiteral(".asset"), *action.asset,
+                         itemPicturePath(*action.asset, campaign));
+    }
+}
+
+void ContentChecker::checkConditions(const QString& file, const QString& where, const QString& condition) {
+    QStringList flags;
+    QStringList items;
+    conditionTerms(condition, flags, items);
+    for (const QString& flag : flags) {
+        if (m_facts.flagsSet.contains(flag) || m_reportedTerms.contains(file + QStringLiteral("|flag|") + flag))
+            continue;
+        m_reportedTerms.insert(file + QStringLiteral("|flag|") + flag);
+        warning(file, where, QStringLiteral("flag \"%1\" is tested but no action sets it").arg(flag));
+    }
+    for (const QString& item : items) {
+        if (m_facts.itemsGiven.contains(item) || m_reportedTerms.contains(file + QStringLiteral("|item|") + item))
+            continue;
+        m_reportedTerms.insert(file + QStringLiteral("|item|") + item);
+        warning(file, where, QStringLiteral("item \"%1\" is required but no action gives it").arg(item));
+    }
+}
+
+void ContentChecker::checkReachable(const QString& file, const StoryCampaign& story) {
+    QSet<QString> reached{story.startingNode};
+    QQueue<QString> queue;
+    queue.enqueue(story.startingNode);
+    const auto visit = [&](const QString& id) {
+        if (story.nodes.contains(id) && !reached.contains(id)) {
+            reached.insert(id);
+            queue.enqueue(id);
+        }
+    };
+    while (!queue.isEmpty()) {
+        for (const Choice& choice : story.nodes.find(queue.dequeue())->choices) {
+            if (isRestartChoice(choice) || isNextChapterChoice(choice))
+                continue;
+            if (choice.type == QLatin1String("navigate")) {
+                if (choice.targetNode)
+                    visit(*choice.targetNode);
+            } else if (choice.rollDetails) {
+                visit(choice.rollDetails->successNode);
+                visit(choice.rollDetails->failureNode);
+            }
+        }
+    }
+    for (const auto& [key, node] : story.nodes)
+        if (!reached.contains(key))
+            warning(file, QStringLiteral("nodes.") + key,
+                    QStringLiteral("no path from the starting node reaches this node"));
+}
+
+void ContentChecker::checkPicture(const QString& file, const QString& where, const QString& reference,
+                                  const QString& resolved) {
+    if (resolved.startsWith(QLatin1String("http://")) || resolved.startsWith(QLatin1String("https://")))
+        return; // web pictures are the server's business
+    if (resolved.startsWith(QLatin1String("assets/"))) {
+        if (!m_bundle->contains(resolved))
+            warning(file, where,
+                    QStringLiteral("picture \"%1\" is not in the asset bundle (looked for %2 in %3)")
+                        .arg(reference, resolved, m_bundle->describe()));
+        return;
+    }
+    if (!detail::isExistingFile(resolved))
+        warning(file, where,
+                QStringLiteral("picture \"%1\" is not in the campaign (looked for %2)").arg(reference, resolved));
+}
+
+QString ContentChecker::itemPicturePath(const QString& reference, const CampaignManifest& campaign) {
+    if (reference.startsWith(QLatin1String("assets/")) || reference.startsWith(QLatin1String("http")) ||
+        reference.startsWith(QLatin1Char('/')))
+        return reference;
+    return campaign.path + QLatin1Char('/') + reference;
+}
+
+int ContentChecker::print() const {
+    int errors = 0;
+    int warnings = 0;
+    for (const Finding& f : m_findings) {
+        (f.isError ? errors : warnings) += 1;
+        const QString where = f.where.isEmpty() ? QString() : f.where + QStringLiteral(": ");
+        printLine(QStringLiteral("%1: %2: %3%4")
+                      .arg(f.isError ? QStringLiteral("error") : QStringLiteral("warning"), f.file, where, f.what));
+    }
+    printLine(QStringLiteral("%1 %2, %3 %4")
+                  .arg(errors)
+                  .arg(errors == 1 ? QStringLiteral("error") : QStringLiteral("errors"))
+                  .arg(warnings)
+                  .arg(warnings == 1 ? QStringLiteral("warning") : QStringLiteral("warnings")));
+    return errors > 0 ? kExitFindings : kExitOk;
+}
+
+} // namespace
+
+int runCheck(const CliContext& context, const QStringList& args) {
+    const Arguments a(args, {});
+    if (a.helpRequested()) {
+        printLine(kUsage);
+        return kExitOk;
+    }
+    a.expectPositionals(1, QStringLiteral("check CAMPAIGN_DIR|STORY_FILE"));
+    const QString path = a.positionals().first();
+    ContentChecker checker(context.bundle);
+    if (QFileInfo(path).isDir()) {
+        if (!isCampaignFolder(path))
+            failBadInput(QStringLiteral("%1: the folder holds no campaign.json").arg(path));
+        checker.checkCampaign(path);
+    } else {
+        checker.checkStoryFile(path);
+    }
+    return checker.print();
+}
+
+} // namespace talevar::cli

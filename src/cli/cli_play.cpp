@@ -1,0 +1,400 @@
+#include "cli/cli_play.h"
+
+#include "core/services/campaign_storage_service.h"
+#include "core/services/character_storage_service.h"
+#include "core/state/game_controller.h"
+#include "core/state/providers.h"
+#include "core/util/text.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace talevar::cli {
+
+namespace {
+
+const QString kUsage =
+    QStringLiteral("usage: talevar-cli play CAMPAIGN [--chapter ID|PATH|NUMBER] [--character FILE|NAME]\n"
+                   "                        [--seed N] [--choose ID]... [--json]\n"
+                   "\n"
+                   "Plays a campaign as the application does: the run starts through the game controller,\n"
+                   "and progress and the last session are saved in the documents folder after every step\n"
+                   "(TALEVAR_DOCUMENTS_DIR when set). A character with saved progress continues where it was.\n"
+                   "  CAMPAIGN            a campaign folder, or the slug or id of an installed or shipped campaign\n"
+                   "  --chapter C         chapter id, folder or number (default: the first installed chapter)\n"
+                   "  --character C       a character file or a character's name (default: the campaign's\n"
+                   "                      default character, else the first known character)\n"
+                   "  --seed N            reproducible dice\n"
+                   "  --choose ID         take this choice (repeatable); without it the game is interactive:\n"
+                   "                      type a choice's number, or q to leave\n"
+                   "  --json              print one JSON line per state instead of text\n"
+                   "Exit status 1: a chosen id is unknown or locked, or the content failed during a step.");
+
+QString figures(const GameState& s) {
+    const PlayerState& p = *s.playerState;
+    return QStringLiteral("HP %1/%2 | Energy %3/%4 | Wealth %5 | Score %6 | Moves %7")
+        .arg(p.protagonist.health.current)
+        .arg(p.protagonist.health.max)
+        .arg(p.protagonist.energy.current)
+        .arg(p.protagonist.energy.max)
+        .arg(p.wealth)
+        .arg(s.score)
+        .arg(s.moves);
+}
+
+bool isAvailable(const GameState& s, const QString& id) {
+    // Choices are matched by id, as on the story screen.
+    for (const Choice& c : s.availableChoices)
+        if (c.id == id)
+            return true;
+    return false;
+}
+
+QString checkLine(const RollDetails& roll) {
+    QString line = QStringLiteral("Check: ") + roll.attribute.toUpper();
+    if (roll.skill && !roll.skill->isEmpty())
+        line += QStringLiteral(" (") + *roll.skill + QLatin1Char(')');
+    return line + QStringLiteral(" (DC %1)").arg(roll.dc);
+}
+
+QString outcomeLines(const RollDetails& roll, const RollOutcome& o) {
+    const QString verdict = o.success ? QStringLiteral("SUCCESS! (Target >= %1)").arg(roll.dc)
+                                      : QStringLiteral("FAILURE (Target >= %1)").arg(roll.dc);
+    return QStringLiteral("Roll: %1 (d20) + %2 (Attr) + %3 (Skill) = %4  %5")
+        .arg(o.naturalRoll)
+        .arg(o.attributeModifier)
+        .arg(o.skillBonus)
+        .arg(o.total)
+        .arg(verdict);
+}
+
+QString chapterLabel(const GameState& s) {
+    const QString chapter =
+        s.activeChapter ? QStringLiteral("Chapter %1: %2").arg(s.activeChapter->number).arg(s.activeChapter->title)
+                        : QString();
+    const QString campaign = s.activeCampaign ? s.activeCampaign->title : QString();
+    return QStringLiteral("*** %1 - %2 ***").arg(campaign, chapter);
+}
+
+// A campaign folder on disk (made absolute), else the installed or shipped campaign whose
+// slug or id is `key`.
+CampaignManifest campaignNamed(const QString& key, const CampaignStorageService& campaigns) {
+    if (QFileInfo(key).isDir()) {
+        if (!isCampaignFolder(key))
+            failBadInput(QStringLiteral("%1: the folder holds no campaign.json").arg(key));
+        const QString folder = QFileInfo(key).absoluteFilePath();
+        try {
+            return readCampaignFolder(folder);
+        } catch (const FormatError& e) {
+            failBadInput(cleanFolderPath(folder) + QStringLiteral("/campaign.json: ") + e.message());
+        }
+    }
+    for (const CampaignManifest& c : campaigns.loadAllInstalledCampaigns())
+        if (c.slug == key || c.id == key)
+            return c;
+    failBadInput(QStringLiteral("no campaign folder, slug or id \"%1\"").arg(key));
+}
+
+// A character file, else the known character of that name; without `key`, the campaign's
+// default character (its saved copy when there is one), else the first known character.
+Protagonist characterFor(const std::optional<QString>& key, const CampaignManifest& campaign,
+                         const CampaignStorageService& campaigns, const CharacterStorageService& characters) {
+    if (key && QFileInfo(*key).isFile()) {
+        const QByteArray bytes = readInputFile(*key);
+        try {
+            return Protagonist::fromStoredJson(json::parse(bytes));
+        } catch (const FormatError& e) {
+            failBadInput(*key + QStringLiteral(": ") + e.message());
+        }
+    }
+    const QList<Protagonist> known = characterListFor(campaigns, characters, campaign);
+    if (!key) {
+        if (known.isEmpty())
+            failBadInput(QStringLiteral("no character is known: give --character FILE"));
+        return known.first();
+    }
+    const QString wanted = key->toLower().trimmed();
+    QStringList names;
+    for (const Protagonist& p : known) {
+        if (p.mergeKey() == wanted)
+            return p;
+        names.append(p.name);
+    }
+    failBadInput(QStringLiteral("no character file or known character named \"%1\" (known: %2)")
+                     .arg(*key, names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "))));
+}
+
+// The text on a locked choice, worded as on the story screen.
+QString lockReasonFor(const Choice& choice, const GameState& state) {
+    if (choice.lockReason && !choice.lockReason->isEmpty())
+        return *choice.lockReason;
+    if (choice.conditions.isEmpty())
+        return QStringLiteral("Currently unavailable");
+    QStringList reasons;
+    for (const QString& condition : choice.conditions) {
+        QString reason;
+        static const QString itemPrefix = QStringLiteral("inventory.items.includes(");
+        if (condition.startsWith(itemPrefix)) {
+            QString id = condition.mid(itemPrefix.size(), condition.size() - itemPrefix.size() - 1);
+            id.remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
+            QString name = id;
+            if (state.playerState) {
+                for (const InventoryItem& item : state.playerState->inventory) {
+                    if (item.id == id) {
+                        name = item.name;
+                        break;
+                    }
+                }
+            }
+            if (name.isEmpty() || !state.playerState)
+                name = humanizeIdentifier(id);
+            reason = QStringLiteral("Requires: ") + name;
+        } else if (condition.startsWith(QLatin1String("flags."))) {
+            const QString flag = condition.mid(6);
+            const MilestoneMetadata* milestone = state.story ? state.story->milestones.find(flag) : nullptr;
+            reason = QStringLiteral("Requires: ") + (milestone ? milestone->title : humanizeIdentifier(flag));
+        } else if (condition.startsWith(QLatin1String("!flags."))) {
+            reason = QStringLiteral("Prerequisite already resolved");
+        } else {
+            reason = QStringLiteral("Prerequisites not yet met");
+        }
+        if (!reasons.contains(reason))
+            reasons.append(reason);
+    }
+    return reasons.join(QStringLiteral(" \u2022 "));
+}
+
+// One state of a run: node, description, choices with availability, figures, last roll.
+Json playStateToJson(const GameState& s) {
+    Json choices = Json::array();
+    for (const Choice& c : s.allCurrentChoices)
+        choices.push_back(
+            Json{{"id", json::str(c.id)}, {"text", json::str(c.text)}, {"available", isAvailable(s, c.id)}});
+    const PlayerState& p = *s.playerState;
+    Json flags = Json::object();
+    for (const auto& [name, value] : p.flags)
+        flags[name.toStdString()] = value;
+    Json inventory = Json::array();
+    for (const InventoryItem& item : p.inventory)
+        inventory.push_back(item.toJson());
+    Json visited = Json::array();
+    for (const QString& id : s.visitedNodeIds)
+        visited.push_back(json::str(id));
+    Json roll;
+    if (s.lastRollOutcome) {
+        const RollOutcome& o = *s.lastRollOutcome;
+        roll = Json{{"natural_roll", o.naturalRoll},
+                    {"attribute_modifier", o.attributeModifier},
+                    {"skill_bonus", o.skillBonus},
+                    {"total", o.total},
+                    {"success", o.success}};
+    }
+    Json j = Json::object();
+    j["node"] = json::str(s.currentNodeId);
+    j["room_name"] = json::str(s.currentRoomName);
+    j["description"] = json::str(s.resolvedDescription);
+    j["choices"] = std::move(choices);
+    j["moves"] = s.moves;
+    j["score"] = s.score;
+    j["wealth"] = p.wealth;
+    j["hp"] = Json::array({p.protagonist.health.current, p.protagonist.health.max});
+    j["energy"] = Json::array({p.protagonist.energy.current, p.protagonist.energy.max});
+    j["flags"] = std::move(flags);
+    j["inventory"] = std::move(inventory);
+    j["visited"] = std::move(visited);
+    j["last_roll"] = std::move(roll);
+    return j;
+}
+
+// Shows a run and takes its choices, in text or as JSON lines.
+class PlaySession {
+public:
+    PlaySession(GameController& controller, bool jsonLines)
+        : m_controller(controller), m_json(jsonLines),
+          m_dim(!jsonLines && stdoutIsTerminal() && qEnvironmentVariableIsEmpty("NO_COLOR")) {}
+
+    const GameState& state() const { return m_controller.state(); }
+    bool isOver() const { return !state().isInGame; }
+
+    void show() {
+        const GameState& s = state();
+        if (m_json) {
+            printJson(playStateToJson(s));
+            return;
+        }
+        const QString chapter = s.activeChapter ? s.activeChapter->path : QString();
+        if (!m_shownChapter || *m_shownChapter != chapter) {
+            printLine(chapterLabel(s));
+            m_shownChapter = chapter;
+        }
+        printLine(QString());
+        printLine(QStringLiteral("== %1 ==")
+                      .arg(s.currentRoomName.isEmpty() ? QStringLiteral("LOCATION") : s.currentRoomName.toUpper()));
+        printLine(descriptionShown(s));
+        printLine(figures(s));
+        for (qsizetype i = 0; i < s.allCurrentChoices.size(); ++i)
+            printLine(choiceLine(s, i));
+        if (isOver())
+            printLine(QStringLiteral("The campaign is complete."));
+        else if (s.allCurrentChoices.isEmpty())
+            printLine(QStringLiteral("No choices are left here: the story ends."));
+    }
+
+    // A message for the reader: on standard output in text, on standard error beside JSON.
+    void note(const QString& text) const {
+        if (m_json)
+            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        else
+            printLine(text);
+    }
+
+    // Takes an available choice; a failure of the content ends the run with kExitFindings.
+    void take(const Choice& choice) {
+        if (!m_json)
+            printLine(QStringLiteral("> ") + choice.text);
+        std::optional<RollOutcome> outcome;
+        try {
+            outcome = m_controller.makeChoice(choice);
+        } catch (const std::exception& e) {
+            failFinding(QStringLiteral("choice \"%1\" failed: %2").arg(choice.id, QString::fromUtf8(e.what())));
+        }
+        if (!m_json && outcome && choice.rollDetails) {
+            printLine(checkLine(*choice.rollDetails));
+            printLine(outcomeLines(*choice.rollDetails, *outcome));
+        }
+        show();
+    }
+
+    // The choice with that id at the current node; kExitFindings when it is unknown or locked.
+    const Choice& choiceWithId(const QString& id) const {
+        const GameState& s = state();
+        if (isOver())
+            failFinding(QStringLiteral("the campaign is complete; choice \"%1\" was not taken").arg(id));
+        for (const Choice& c : s.allCurrentChoices) {
+            if (c.id != id)
+                continue;
+            if (!isAvailable(s, id))
+                failFinding(QStringLiteral("choice \"%1\" at node \"%2\" is locked: %3")
+                                .arg(id, s.currentNodeId, lockReasonFor(c, s)));
+            return c;
+        }
+        QStringList ids;
+        for (const Choice& c : s.allCurrentChoices)
+            ids.append(c.id);
+        failFinding(
+            QStringLiteral("node \"%1\" has no choice \"%2\" (its choices: %3)")
+                .arg(s.currentNodeId, id, ids.isEmpty() ? QStringLiteral("none") : ids.join(QStringLiteral(", "))));
+    }
+
+private:
+    static QString descriptionShown(const GameState& s) {
+        if (!s.resolvedDescription.isEmpty() || !s.story)
+            return s.resolvedDescription;
+        const StoryNode* node = s.story->nodes.find(s.currentNodeId);
+        return node ? node->text : QString();
+    }
+
+    QString choiceLine(const GameState& s, qsizetype index) const {
+        const Choice& c = s.allCurrentChoices.at(index);
+        QString line = QStringLiteral("  %1. %2").arg(index + 1).arg(c.text);
+        if (c.type == QLatin1String("roll") && c.rollDetails)
+            line += QStringLiteral("  [") + checkLine(*c.rollDetails) + QLatin1Char(']');
+        if (isAvailable(s, c.id))
+            return line;
+        line += QStringLiteral("  (locked: ") + lockReasonFor(c, s) + QLatin1Char(')');
+        return m_dim ? QStringLiteral("\x1b[2m") + line + QStringLiteral("\x1b[0m") : line;
+    }
+
+    GameController& m_controller;
+    bool m_json;
+    bool m_dim;
+    std::optional<QString> m_shownChapter;
+};
+
+int playInteractively(PlaySession& session, GameController& controller) {
+    session.show();
+    std::string input;
+    while (!session.isOver() && !session.state().allCurrentChoices.isEmpty()) {
+        const qsizetype count = session.state().allCurrentChoices.size();
+        session.note(QStringLiteral("Choose 1-%1, or q to leave:").arg(count));
+        if (!std::getline(std::cin, input))
+            break;
+        const QString answer = QString::fromStdString(input).trimmed();
+        if (answer == QLatin1String("q"))
+            break;
+        bool isNumber = false;
+        const int number = answer.toInt(&isNumber);
+        if (!isNumber || number < 1 || number > count) {
+            session.note(QStringLiteral("Type a number from 1 to %1, or q.").arg(count));
+            continue;
+        }
+        const Choice choice = session.state().allCurrentChoices.at(number - 1);
+        if (!isAvailable(session.state(), choice.id)) {
+            session.note(QStringLiteral("That choice is locked: ") + lockReasonFor(choice, session.state()));
+            continue;
+        }
+        session.take(choice);
+    }
+    if (!session.isOver())
+        controller.exitToMenu();
+    return kExitOk;
+}
+
+} // namespace
+
+int runPlay(const CliContext& context, const QStringList& args) {
+    const Arguments a(args,
+                      {QStringLiteral("--chapter"), QStringLiteral("--character"), QStringLiteral("--seed"),
+                       QStringLiteral("--choose")},
+                      {QStringLiteral("--json")});
+    if (a.helpRequested()) {
+        printLine(kUsage);
+        return kExitOk;
+    }
+    a.expectPositionals(1, QStringLiteral("play CAMPAIGN"));
+    std::optional<std::uint64_t> seed;
+    if (const auto text = a.value(QStringLiteral("--seed")))
+        seed = parseSeed(*text);
+
+    auto campaigns = std::make_shared<const CampaignStorageService>(context.bundle);
+    auto characters = std::make_shared<const CharacterStorageService>(context.bundle);
+    const CampaignManifest campaign = campaignNamed(a.positionals().first(), *campaigns);
+    ChapterManifest chapter;
+    if (const auto key = a.value(QStringLiteral("--chapter"))) {
+        chapter = chapterFor(campaign, *key);
+    } else {
+        const QList<ChapterManifest> installed = campaign.installedChapters();
+        if (installed.isEmpty())
+            failBadInput(QStringLiteral("campaign \"%1\" has no chapters").arg(campaign.title));
+        chapter = installed.first();
+    }
+    const Protagonist hero = characterFor(a.value(QStringLiteral("--character")), campaign, *campaigns, *characters);
+
+    GameController controller(campaigns, characters, randomFor(seed));
+    try {
+        if (!controller.startCampaignWithCharacter(campaign, chapter, hero))
+            failBadInput(QStringLiteral("chapter \"%1\" has no story content").arg(chapter.title));
+    } catch (const CliError&) {
+        throw;
+    } catch (const std::exception& e) {
+        failBadInput(QStringLiteral("cannot start chapter \"%1\": %2").arg(chapter.title, QString::fromUtf8(e.what())));
+    }
+
+    PlaySession session(controller, a.isSet(QStringLiteral("--json")));
+    const QStringList chosen = a.values(QStringLiteral("--choose"));
+    if (chosen.isEmpty())
+        return playInteractively(session, controller);
+    session.show();
+    for (const QString& id : chosen) {
+        // A copy: taking the choice replaces the state the reference would point into.
+        const Choice choice = session.choiceWithId(id);
+        session.take(choice);
+    }
+    return kExitOk;
+}
+
+} // namespace talevar::cli

@@ -1,0 +1,119 @@
+// talevar-cli: the campaign author's tool. It reads, plays and checks content with the
+// application's own readers, engine, storage and controller.
+#include "cli/cli_check.h"
+#include "cli/cli_common.h"
+#include "cli/cli_inspect.h"
+#include "cli/cli_play.h"
+#include "cli/cli_randomtest.h"
+#include "cli/cli_rules.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+using namespace talevar;
+using namespace talevar::cli;
+
+struct Command {
+    const char* name;
+    int (*run)(const CliContext&, const QStringList&);
+    const char* summary;
+};
+
+const Command kCommands[] = {
+    {"inspect", runInspect, "inspect story|character|campaign PATH   print a file as the application reads it"},
+    {"eval", runEval, "eval CONDITION [--flag N=true|false]... [--item ID]...   evaluate a condition"},
+    {"roll", runRoll, "roll FORMULA [--seed N]   roll a dice formula"},
+    {"play", runPlay, "play CAMPAIGN [--chapter C] [--character C] [--seed N] [--choose ID]... [--json]"},
+    {"check", runCheck, "check CAMPAIGN_DIR|STORY_FILE   find content that would break or confuse a reader"},
+    {"randomtest", runRandomTest, "randomtest CAMPAIGN_DIR|STORY_FILE [--runs N] [--seed S] [--max-steps M]"},
+};
+
+void printUsage() {
+    QString text = QStringLiteral("usage: talevar-cli [--assets DIR] COMMAND [ARGS]\n"
+                                  "\n"
+                                  "Commands (each takes --help):\n");
+    for (const Command& command : kCommands)
+        text += QStringLiteral("  ") + QString::fromUtf8(command.summary) + QLatin1Char('\n');
+    text +=
+        QStringLiteral("\n"
+                       "--assets DIR   read the asset bundle from DIR/assets instead of the compiled-in one\n"
+                       "Saved characters and campaigns live in the documents folder (TALEVAR_DOCUMENTS_DIR when set).\n"
+                       "Exit status: 0 success, 1 problems found, 2 wrong arguments or unreadable input.");
+    printLine(text);
+}
+
+// --assets may stand anywhere on the line; it is taken out before the command sees the rest.
+AssetBundlePtr takeAssetBundle(QStringList& args) {
+    QString folder;
+    bool given = false;
+    for (qsizetype i = 0; i < args.size();) {
+        const QString& arg = args.at(i);
+        if (arg == QLatin1String("--")) {
+            break;
+        } else if (arg == QLatin1String("--assets")) {
+            if (i + 1 >= args.size())
+                failBadInput(QStringLiteral("--assets needs a folder"));
+            folder = args.at(i + 1);
+            given = true;
+            args.remove(i, 2);
+        } else if (arg.startsWith(QLatin1String("--assets="))) {
+            folder = arg.mid(9);
+            given = true;
+            args.remove(i);
+        } else {
+            ++i;
+        }
+    }
+    if (!given)
+        return std::make_shared<ResourceAssetBundle>();
+    if (!QFileInfo(folder + QStringLiteral("/assets")).isDir())
+        failBadInput(QStringLiteral("--assets %1: the folder holds no assets/ folder").arg(folder));
+    return std::make_shared<FolderAssetBundle>(folder);
+}
+
+// Errors are one line on standard error, whatever the message holds.
+void printError(const char* what) {
+    QString message = QString::fromUtf8(what);
+    message.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fflush(stdout);
+    std::fprintf(stderr, "error: %s\n", message.toUtf8().constData());
+}
+
+int run(QStringList args) {
+    const CliContext context{takeAssetBundle(args)};
+    if (args.isEmpty())
+        failBadInput(QStringLiteral("no command given (see talevar-cli --help)"));
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        printUsage();
+        return kExitOk;
+    }
+    for (const Command& command : kCommands)
+        if (name == QLatin1String(command.name))
+            return command.run(context, args);
+    failBadInput(QStringLiteral("unknown command \"%1\" (see talevar-cli --help)").arg(name));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int status = kExitOk;
+    try {
+        status = run(QCoreApplication::arguments().mid(1));
+    } catch (const CliError& e) {
+        printError(e.what());
+        status = e.exitCode();
+    } catch (const std::exception& e) {
+        // Anything the commands did not expect still ends in one line, never a crash.
+        printError(e.what());
+        status = kExitBadInput;
+    }
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,244 @@
+#include "cli/cli_runner.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace talevar::test {
+namespace {
+
+const QString kCrypt = QStringLiteral("play/crypt");
+
+QStringList playArgs(const QStringList& choices, const QString& seed = QStringLiteral("3")) {
+    QStringList args{QStringLiteral("play"), kCrypt, QStringLiteral("--json"), QStringLiteral("--seed"), seed};
+    for (const QString& id : choices)
+        args << QStringLiteral("--choose") << id;
+    return args;
+}
+
+std::vector<Json> jsonLines(const CliRun& run) {
+    std::vector<Json> states;
+    for (const QString& line : run.outLines())
+        states.push_back(Json::parse(line.toStdString()));
+    return states;
+}
+
+// The progress the application would resume: the saved character's record for the campaign.
+Json savedProgress(const TempDocuments& documents, const char* characterFile = "iselle_marr.json") {
+    const QByteArray bytes = readFile(documents.charactersDir() + QLatin1Char('/') + QString::fromUtf8(characterFile));
+    if (bytes.isEmpty())
+        return Json();
+    return Json::parse(bytes.toStdString())["campaign_progress"]["crypt"];
+}
+
+TEST(PlayCommand, ScriptedJsonRunPrintsOneStatePerStepAndSavesLikeTheApplication) {
+    TempDocuments documents;
+    const CliRun navigation = runCli(playArgs({QStringLiteral("enter"), QStringLiteral("restart_chapter")}), documents);
+    ASSERT_EQ(navigation.exitCode, 0) << navigation.err.toStdString();
+    EXPECT_EQ(navigation.out.toStdString(),
+              readFile(cliFixture(QStringLiteral("play/navigate.expected.jsonl"))).toStdString());
+    EXPECT_TRUE(navigation.err.isEmpty()) << navigation.err.toStdString();
+
+    const CliRun run =
+        runCli(playArgs({QStringLiteral("enter"), QStringLiteral("leap"), QStringLiteral("take_key")}), documents);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const Json progress = savedProgress(documents);
+    EXPECT_EQ(progress["current_chapter"], "chapter_01");
+    EXPECT_EQ(progress["current_node_id"], "ledge");
+    EXPECT_EQ(progress["visited_node_ids"], Json::parse(R"(["gate","hall","ledge"])"));
+    EXPECT_EQ(progress["moves"], 3);
+    EXPECT_EQ(progress["inventory"][1]["id"], "crypt_key");
+    EXPECT_EQ(Json::parse(readFile(documents.path() + QStringLiteral("/last_session.json")).toStdString()),
+              Json::parse(R"({"last_character":"Iselle Marr","last_campaign_id":"crypt"})"));
+
+    // The next start resumes where the run stopped, as the application would.
+    const CliRun resumed = runCli(playArgs({}), documents, {}, "q\n");
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
+    const std::vector<Json> states = jsonLines(resumed);
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0]["node"], "ledge");
+    EXPECT_EQ(states[0]["moves"], 3);
+}
+
+struct BranchCase {
+    const char* name;
+    QStringList choices;
+    const char* node;
+    bool success;
+    int hp;
+    const char* flags;
+};
+
+// "leap" has dc -100 and "climb" dc 100: no d20 roll changes the branch, whatever the seed.
+TEST(PlayCommand, ForcedChecksTakeTheirBranchWhateverTheDice) {
+    const BranchCase cases[] = {
+        {"success",
+         {QStringLiteral("enter"), QStringLiteral("leap")},
+         "ledge",
+         true,
+         12,
+         R"({"has_map":true,"crossed":true})"},
+        {"failure", {QStringLiteral("enter"), QStringLiteral("climb")}, "pit", false, 10, R"({"has_map":true})"},
+    };
+    for (const BranchCase& c : cases) {
+        for (const char* seed : {"1", "2", "3", "4", "5"}) {
+            SCOPED_TRACE(std::string(c.name) + " seed " + seed);
+            TempDocuments documents;
+            const CliRun run = runCli(playArgs(c.choices, QString::fromUtf8(seed)), documents);
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            const std::vector<Json> states = jsonLines(run);
+            ASSERT_EQ(states.size(), 3u);
+            const Json& last = states.back();
+            EXPECT_EQ(last["node"], c.node);
+            EXPECT_EQ(last["last_roll"]["success"], c.success);
+            const Json& roll = last["last_roll"];
+            EXPECT_EQ(roll["total"].get<int>(), roll["natural_roll"].get<int>() +
+                                                    roll["attribute_modifier"].get<int>() +
+                                                    roll["skill_bonus"].get<int>());
+            EXPECT_EQ(last["hp"], Json::array({c.hp, 12}));
+            EXPECT_EQ(last["flags"], Json::parse(c.flags));
+            EXPECT_EQ(last["moves"], 2);
+        }
+    }
+}
+
+TEST(PlayCommand, RestartReturnsToTheStateTheRunBeganWith) {
+    TempDocuments documents;
+    const CliRun run = runCli(
+        playArgs({QStringLiteral("enter"), QStringLiteral("climb"), QStringLiteral("restart_chapter")}), documents);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const std::vector<Json> states = jsonLines(run);
+    ASSERT_EQ(states.size(), 4u);
+    EXPECT_EQ(states[2]["hp"], Json::array({10, 12}));
+    const Json& restarted = states[3];
+    EXPECT_EQ(restarted["node"], "gate");
+    EXPECT_EQ(restarted["moves"], 0);
+    EXPECT_EQ(restarted["hp"], Json::array({12, 12}));
+    EXPECT_EQ(restarted["wealth"], 5);
+    EXPECT_EQ(restarted["visited"], Json::array({"gate"}));
+    // The last roll stays on show after a restart, as on the story screen.
+    EXPECT_EQ(restarted["last_roll"], states[2]["last_roll"]);
+    EXPECT_EQ(savedProgress(documents)["current_node_id"], "gate");
+}
+
+TEST(PlayCommand, NextChapterCarriesTheStateOverAndTheLastOneCompletesTheCampaign) {
+    TempDocuments documents;
+    const CliRun run =
+        runCli(playArgs({QStringLiteral("enter"), QStringLiteral("leap"), QStringLiteral("next_chapter")}), documents);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const std::vector<Json> states = jsonLines(run);
+    ASSERT_EQ(states.size(), 4u);
+    const Json& landing = states[3];
+    EXPECT_EQ(landing["node"], "landing");
+    EXPECT_EQ(landing["visited"], Json::array({"landing"}));
+    EXPECT_EQ(landing["wealth"], 8);
+    EXPECT_EQ(landing["moves"], 3);
+    EXPECT_EQ(landing["flags"], Json::parse(R"({"has_map":true,"crossed":true,"descended":true})"));
+    EXPECT_EQ(savedProgress(documents)["current_chapter"], "chapter_02");
+
+    // The same character goes on in chapter 2 and leaves the campaign from its last node.
+    const CliRun finish = runCli(playArgs({QStringLiteral("wade"), QStringLiteral("next_chapter")}), documents);
+    ASSERT_EQ(finish.exitCode, 0) << finish.err.toStdString();
+    EXPECT_EQ(jsonLines(finish).front()["node"], "landing");
+    const Json progress = savedProgress(documents);
+    EXPECT_EQ(progress["is_completed"], true);
+    EXPECT_EQ(progress["current_chapter"], "chapter_02");
+
+    const CliRun after = runCli(playArgs({QStringLiteral("next_chapter"), QStringLiteral("wade")}), documents);
+    EXPECT_EQ(after.exitCode, 1);
+    EXPECT_EQ(after.err.toStdString(), "error: the campaign is complete; choice \"wade\" was not taken\n");
+}
+
+struct RefusedCase {
+    const char* name;
+    QStringList choices;
+    int statesPrinted;
+    const char* error;
+};
+
+TEST(PlayCommand, LockedOrUnknownChoicesExitOneWithTheirReason) {
+    const RefusedCase cases[] = {
+        {"locked",
+         {QStringLiteral("vault_door")},
+         1,
+         "error: choice \"vault_door\" at node \"gate\" is locked: Requires: crypt_key\n"},
+        {"unknown",
+         {QStringLiteral("enter"), QStringLiteral("fly")},
+         2,
+         "error: node \"hall\" has no choice \"fly\" (its choices: leap, climb, restart_chapter)\n"},
+        {"locked after taking",
+         {QStringLiteral("enter"), QStringLiteral("leap"), QStringLiteral("take_key"), QStringLiteral("take_key")},
+         4,
+         "error: choice \"take_key\" at node \"ledge\" is locked: Prerequisites not yet met\n"},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDocuments documents;
+        const CliRun run = runCli(playArgs(c.choices), documents);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.toStdString(), c.error);
+        EXPECT_EQ(run.outLines().size(), c.statesPrinted);
+    }
+}
+
+TEST(PlayCommand, InteractiveGameShowsPlaceChoicesLocksAndDice) {
+    TempDocuments documents;
+    const CliRun run = runCli({QStringLiteral("play"), kCrypt, QStringLiteral("--seed"), QStringLiteral("3")},
+                              documents, {}, "2\n7\n1\n1\nq\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.outLines();
+    const QStringList expectedInOrder = {
+        QStringLiteral("*** Crypt of Ash - Chapter 1: The Descent ***"),
+        QStringLiteral("== IRON GATE =="),
+        QStringLiteral("HP 12/12 | Energy 4/6 | Wealth 5 | Score 50 | Moves 0"),
+        QStringLiteral("  1. Slip through the gate"),
+        QStringLiteral("  2. Open the sealed vault  (locked: Requires: crypt_key)"),
+        QStringLiteral("That choice is locked: Requires: crypt_key"),
+        QStringLiteral("Type a number from 1 to 2, or q."),
+        QStringLiteral("> Slip through the gate"),
+        QStringLiteral("== HALL OF URNS =="),
+        QStringLiteral("Urns line the walls. Your map marks a hidden niche."),
+        QStringLiteral("  1. Leap the chasm  [Check: DEXTERITY (stealth) (DC -100)]"),
+        QStringLiteral("> Leap the chasm"),
+        QStringLiteral("Check: DEXTERITY (stealth) (DC -100)"),
+        QStringLiteral("Roll: \\d+ \\(d20\\) \\+ 3 \\(Attr\\) \\+ 3 \\(Skill\\) = \\d+  SUCCESS! \\(Target >= -100\\)"),
+        QStringLiteral("== LEDGE =="),
+        QStringLiteral("HP 12/12 | Energy 4/6 | Wealth 8 | Score 100 | Moves 2"),
+    };
+    qsizetype at = 0;
+    for (const QString& expected : expectedInOrder) {
+        const QRegularExpression pattern(
+            expected.startsWith(QStringLiteral("Roll: "))
+                ? QRegularExpression::anchoredPattern(expected)
+                : QRegularExpression::anchoredPattern(QRegularExpression::escape(expected)));
+        const qsizetype found = lines.indexOf(pattern, at);
+        EXPECT_GE(found, at) << "missing or out of order: " << expected.toStdString() << "\n" << run.out.toStdString();
+        if (found >= 0)
+            at = found + 1;
+    }
+    // Leaving with q saves the run where it stands.
+    EXPECT_EQ(savedProgress(documents)["current_node_id"], "ledge");
+}
+
+TEST(PlayCommand, InstalledCampaignsAreFoundBySlugOrId) {
+    for (const char* key : {"crypt", "crypt-of-ash"}) {
+        SCOPED_TRACE(key);
+        TempDocuments documents;
+        const QString installed = documents.campaignsDir() + QStringLiteral("/crypt");
+        ASSERT_TRUE(QDir().mkpath(installed + QStringLiteral("/chapter_01")));
+        for (const char* file : {"campaign.json", "character.json", "chapter_01/story.json"}) {
+            const QString name = QString::fromUtf8(file);
+            ASSERT_TRUE(
+                writeFile(installed + QLatin1Char('/') + name, readFile(cliFixture(kCrypt + QLatin1Char('/') + name))));
+        }
+        const CliRun run = runCli({QStringLiteral("play"), QString::fromUtf8(key), QStringLiteral("--json"),
+                                   QStringLiteral("--choose"), QStringLiteral("enter")},
+                                  documents);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(jsonLines(run).back()["node"], "hall");
+    }
+}
+
+} // namespace
+} // namespace talevar::test
