@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+class QLabel;
+class QPainter;
+class QRectF;
+class QWidget;
+
+// Material icon glyphs drawn from the icon font embedded in the resources. Icons are named
+// as in the Material catalogue ("auto_stories"); the font's ligatures turn a name into its
+// glyph. Style variants this font lacks ("_outlined") fall back to the filled glyph.
+namespace talevar {
+
+// Family of the embedded icon font, loading it on first use. Empty if it could not be loaded.
+QString materialIconFamily();
+// The icon font at a pixel size.
+QFont materialIconFont(int pixelSize);
+
+// The name actually drawn for an icon name: the name itself when the font has it,
+// else the filled glyph of a style variant ("explore_outlined" -> "explore"), else
+// "help_outline".
+QString resolveMaterialIconName(const QString& name);
+// True when the name (without substitution) shapes into a single glyph of the font.
+bool hasMaterialGlyph(const QString& name);
+
+// Draws an icon centred in rect at the given pixel size.
+void paintMaterialIcon(QPainter& painter, const QRectF& rect, const QString& name,
+                       const QColor& color, int pixelSize);
+
+// A square pixmap of the icon, size in logical pixels, sharp at the given device pixel ratio.
+QPixmap materialPixmap(const QString& name, const QColor& color, int size,
+                       qreal devicePixelRatio = 2.0);
+// An icon for buttons and actions. The disabled look is the colour at 38 % opacity.
+QIcon materialIcon(const QString& name, const QColor& color, int size);
+// A fixed-size label showing the icon; objectName left to the caller.
+QLabel* materialIconLabel(const QString& name, const QColor& color, int size,
+                          QWidget* parent = nullptr);
+
+} // namespace talevar

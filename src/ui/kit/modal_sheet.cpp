@@ -1,0 +1,324 @@
+#include "ui/kit/modal_sheet.h"
+
+#include "ui/kit/theme.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace talevar {
+
+namespace {
+
+constexpr int kHandleAreaHeight = 28;
+constexpr int kHandleWidth = 40;
+constexpr int kHandleThickness = 4;
+// A drag further down than this (or a third of the sheet, if smaller) closes the sheet.
+constexpr int kCloseDragDistance = 120;
+
+} // namespace
+
+namespace detail {
+
+// The rounded panel of a sheet. Presses that no control inside takes arrive here: a short
+// press-and-release is a tap that closes the sheet, a pull downwards drags it.
+class ModalSheetSurface final : public QWidget {
+public:
+    explicit ModalSheetSurface(ModalSheet* sheet) : QWidget(sheet), m_sheet(sheet) {
+        setObjectName(QStringLiteral("modalSheetSurface"));
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        const qreal radius = theme::sheetCornerRadius;
+        // Rounded at the top only: the bottom edge sits on the window's bottom edge.
+        QPainterPath path;
+        path.moveTo(r.left(), r.bottom() + 1);
+        path.lineTo(r.left(), r.top() + radius);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+        path.lineTo(r.right() + 1 - radius, r.top());
+        path.arcTo(QRectF(r.right() + 1 - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+        path.lineTo(r.right() + 1, r.bottom() + 1);
+        path.closeSubpath();
+        p.fillPath(path, theme::surface);
+        p.setPen(QPen(QColor(255, 255, 255, 18), 1));
+        p.drawPath(path);
+
+        const QRectF handle((width() - kHandleWidth) / 2.0, (kHandleAreaHeight - kHandleThickness) / 2.0,
+                            kHandleWidth, kHandleThickness);
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme::outlineStrong);
+        p.drawRoundedRect(handle, kHandleThickness / 2.0, kHandleThickness / 2.0);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        m_pressed = true;
+        m_dragging = false;
+        m_pressY = event->globalPosition().y();
+        m_pressPos = event->globalPosition().toPoint();
+        event->accept();
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!m_pressed)
+            return;
+        const QPoint moved = event->globalPosition().toPoint() - m_pressPos;
+        if (!m_dragging && moved.manhattanLength() >= QApplication::startDragDistance())
+            m_dragging = true;
+        if (m_dragging)
+            m_sheet->dragSurface(pullDistance(event));
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (!m_pressed || event->button() != Qt::LeftButton)
+            return;
+        m_pressed = false;
+        m_sheet->releaseSurface(m_dragging ? pullDistance(event) : 0, !m_dragging);
+    }
+
+private:
+    int pullDistance(const QMouseEvent* event) const {
+        return std::max(0, static_cast<int>(std::lround(event->globalPosition().y() - m_pressY)));
+    }
+
+    ModalSheet* m_sheet;
+    QPoint m_pressPos;
+    qreal m_pressY = 0;
+    bool m_pressed = false;
+    bool m_dragging = false;
+};
+
+} // namespace detail
+
+ModalSheet::ModalSheet(QWidget* context, QWidget* content)
+    : QWidget(context ? context->window() : nullptr), m_content(content) {
+    setObjectName(QStringLiteral("modalSheet"));
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_NoSystemBackground);
+
+    m_surface = new detail::ModalSheetSurface(this);
+    auto* layout = new QVBoxLayout(m_surface);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The sheet's size is decided by layoutSurface(), never by the content's minimum.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    auto* handle = new QWidget(m_surface);
+    handle->setObjectName(QStringLiteral("modalSheetHandle"));
+    handle->setFixedHeight(kHandleAreaHeight);
+    layout->addWidget(handle);
+    if (m_content) {
+        m_content->setParent(m_surface);
+        layout->addWidget(m_content, 1);
+    }
+    m_surface->installEventFilter(this);
+
+    m_animation = new QVariantAnimation(this);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setOpenProgress(value.toReal()); });
+
+    if (QWidget* window = parentWidget()) {
+        window->installEventFilter(this);
+        setGeometry(window->rect());
+    }
+    m_previousFocus = QApplication::focusWidget();
+    layoutSurface();
+    show();
+    raise();
+    setFocus(Qt::PopupFocusReason);
+
+    m_animation->setDuration(theme::animationMedium);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->start();
+}
+
+ModalSheet::~ModalSheet() = default;
+
+ModalSheet* ModalSheet::of(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* sheet = qobject_cast<ModalSheet*>(const_cast<QWidget*>(w)))
+            return sheet;
+    }
+    return nullptr;
+}
+
+ModalSheet* ModalSheet::topSheet(const QWidget* widget) {
+    if (!widget)
+        return nullptr;
+    const QObjectList& children = widget->window()->children();
+    // Children are kept in stacking order, so the last open sheet is the top one.
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto* sheet = qobject_cast<ModalSheet*>(*it);
+        if (sheet && !sheet->isClosing())
+            return sheet;
+    }
+    return nullptr;
+}
+
+QRect ModalSheet::restingSurfaceGeometry() const {
+    const int width = std::min(theme::sheetMaxWidth, this->width());
+    const int maxHeight = static_cast<int>(std::floor(height() * theme::sheetMaxHeightFactor));
+    const QLayout* layout = m_surface->layout();
+    const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalSizeHint().height();
+    const int sheetHeight = std::clamp(wanted, std::min(kHandleAreaHeight, maxHeight), maxHeight);
+    return {(this->width() - width) / 2, height() - sheetHeight, width, sheetHeight};
+}
+
+void ModalSheet::layoutSurface() {
+    const QRect resting = restingSurfaceGeometry();
+    const int slide = static_cast<int>(std::lround((1.0 - m_openProgress) * resting.height()));
+    m_surface->setGeometry(resting.translated(0, slide + m_dragOffset));
+}
+
+void ModalSheet::setOpenProgress(qreal progress) {
+    m_openProgress = progress;
+    layoutSurface();
+    update();
+}
+
+void ModalSheet::dragSurface(int offset) {
+    if (m_finished)
+        return;
+    m_dragOffset = offset;
+    layoutSurface();
+    update();
+}
+
+void ModalSheet::releaseSurface(int offset, bool wasTap) {
+    if (m_finished)
+        return;
+    const int closeAt = std::min(kCloseDragDistance, m_surface->height() / 3);
+    if (wasTap || offset > closeAt) {
+        dismiss();
+        return;
+    }
+    // Not pulled far enough: spring back into place.
+    auto* back = new QVariantAnimation(this);
+    back->setDuration(theme::animationShort);
+    back->setEasingCurve(QEasingCurve::OutCubic);
+    back->setStartValue(offset);
+    back->setEndValue(0);
+    connect(back, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { dragSurface(value.toInt()); });
+    back->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ModalSheet::finish(const QVariant& result) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    // While it slides away, clicks already reach what lies underneath.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (m_previousFocus && m_previousFocus->isVisible())
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    else
+        clearFocus();
+
+    QPointer<ModalSheet> self(this);
+    emit closed(result);
+    if (!self)
+        return;
+
+    m_animation->stop();
+    m_animation->setDuration(theme::animationShort);
+    m_animation->setEasingCurve(QEasingCurve::InCubic);
+    m_animation->setStartValue(m_openProgress);
+    m_animation->setEndValue(0.0);
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        hide();
+        deleteLater();
+    });
+    m_animation->start();
+}
+
+bool ModalSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        layoutSurface();
+    } else if (watched == m_surface && event->type() == QEvent::LayoutRequest) {
+        // The content asks for another size: grow or shrink within the limits.
+        layoutSurface();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModalSheet::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QColor scrim = theme::scrim;
+    const qreal dragFade =
+        m_surface->height() > 0 ? std::min(1.0, qreal(m_dragOffset) / m_surface->height()) : 0.0;
+    scrim.setAlphaF(scrim.alphaF() * m_openProgress * (1.0 - 0.6 * dragFade));
+    p.fillRect(rect(), scrim);
+}
+
+void ModalSheet::mousePressEvent(QMouseEvent* event) {
+    // Presses inside the surface never get here; this one is on the scrim.
+    m_pressOnScrim = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void ModalSheet::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_pressOnScrim && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        dismiss();
+    m_pressOnScrim = false;
+    event->accept();
+}
+
+void ModalSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        dismiss();
+    // Keys must not reach the screen underneath while the sheet is open.
+    event->accept();
+}
+
+bool ModalSheet::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && !m_finished) {
+        // Plain keys (digits, Enter, Space, Escape) belong to the sheet, so the window's
+        // shortcuts for them stay quiet; Ctrl/Alt combinations still reach the application.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if (mods == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool ModalSheet::focusNextPrevChild(bool next) {
+    // Tab cycles through the controls of this sheet only.
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !isAncestorOf(start))
+        start = this;
+    QWidget* candidate = start;
+    for (int guard = 0; guard < 1000; ++guard) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == start)
+            break;
+        if (m_surface->isAncestorOf(candidate) && candidate->isVisibleTo(this) &&
+            candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
+} // namespace talevar

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace talevar {
+
+namespace detail {
+class ModalSheetSurface;
+}
+
+// A modal bottom sheet: a dimming scrim over the whole top-level window and, at its bottom
+// centre, a dark surface with rounded top corners, a drag handle and the caller's content.
+// The sheet is a child of the window and owns the content; it deletes itself once closed.
+// Open sheets through showTalevarModalSheet() (widgets/modal_sheet_helper.h).
+//
+// Closing: finish(result) from the content, or without a result by a click on the scrim,
+// a click on the surface or handle that no control inside takes, a drag down, or Escape.
+// closed() is emitted once per sheet when it closes that way; a sheet destroyed together
+// with its window emits nothing.
+class ModalSheet : public QWidget {
+    Q_OBJECT
+public:
+    // Opens at once over the window of context, which must not be null (the helper
+    // showTalevarModalSheet() checks). Takes ownership of content.
+    ModalSheet(QWidget* context, QWidget* content);
+    ~ModalSheet() override;
+
+    QWidget* content() const { return m_content; }
+    // The surface (rounded panel) that holds the drag handle and the content.
+    QWidget* surface() const { return m_surface; }
+    // The geometry the surface takes when fully open, in this widget's coordinates.
+    QRect restingSurfaceGeometry() const;
+    bool isClosing() const { return m_finished; }
+
+    // The sheet that holds widget (walking up its parents), or nullptr.
+    static ModalSheet* of(const QWidget* widget);
+    // The topmost open sheet over widget's window, or nullptr when none is open.
+    static ModalSheet* topSheet(const QWidget* widget);
+
+public slots:
+    // Closes the sheet with a result. Later calls are ignored.
+    void finish(const QVariant& result);
+    // Closes the sheet without a result.
+    void dismiss() { finish(QVariant()); }
+
+signals:
+    // The sheet closed; result is invalid (QVariant()) when it was dismissed.
+    void closed(const QVariant& result);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    friend class detail::ModalSheetSurface;
+
+    void layoutSurface();
+    void setOpenProgress(qreal progress);
+    // Surface drags (from ModalSheetSurface): offset is how far it is pulled down.
+    void dragSurface(int offset);
+    void releaseSurface(int offset, bool wasTap);
+
+    QWidget* m_surface = nullptr;
+    QWidget* m_content = nullptr;
+    QPointer<QWidget> m_previousFocus;
+    QVariantAnimation* m_animation = nullptr;
+    qreal m_openProgress = 0.0;
+    int m_dragOffset = 0;
+    bool m_pressOnScrim = false;
+    bool m_finished = false;
+};
+
+} // namespace talevar

@@ -1,0 +1,63 @@
+#include "ui/kit/stat_pill.h"
+
+#include "ui/kit/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace talevar {
+
+namespace {
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+} // namespace
+
+StatPill::StatPill(const QString& label, const QString& value, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("statPill"));
+    m_label = makeLabel(label, theme::capsFont(theme::fontSizeSmall, QFont::DemiBold),
+                        theme::textMuted, this);
+    m_label->setObjectName(QStringLiteral("statPillLabel"));
+    m_value = makeLabel(value, theme::uiFont(theme::fontSizeBody + 1, QFont::Bold), theme::gold, this);
+    m_value->setObjectName(QStringLiteral("statPillValue"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 4, 12, 4);
+    layout->setSpacing(6);
+    layout->addWidget(m_label, 0, Qt::AlignVCenter);
+    layout->addWidget(m_value, 0, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString StatPill::label() const {
+    return m_label->text();
+}
+
+QString StatPill::value() const {
+    return m_value->text();
+}
+
+void StatPill::setValue(const QString& value) {
+    m_value->setText(value);
+}
+
+void StatPill::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = r.height() / 2;
+    p.setPen(QPen(theme::outline, 1));
+    p.setBrush(theme::surfaceLow);
+    p.drawRoundedRect(r, radius, radius);
+}
+
+} // namespace talevar

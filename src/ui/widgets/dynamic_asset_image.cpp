@@ -1,0 +1,334 @@
+#include "ui/widgets/dynamic_asset_image.h"
+
+#include "ui/kit/material_icons.h"
+#include "ui/kit/theme.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace talevar {
+
+namespace {
+
+// A hung server must not leave a picture box empty for ever.
+constexpr int kTransferTimeoutMs = 30000;
+// Pictures larger than this are not pictures we want; stop downloading them.
+constexpr qint64 kMaxDownloadBytes = 32LL * 1024 * 1024;
+
+const QColor kPlaceholderCentre{0x2B, 0x3A, 0x52};
+const QColor kPlaceholderEdge{0x05, 0x08, 0x0F};
+
+// Process-wide picture caches, UI thread only. Costs are in KiB.
+struct PictureCaches {
+    QCache<QString, QByteArray> downloaded{256 * 1024}; // by address, for the session
+    QCache<QString, QImage> originals{128 * 1024};      // decoded, by source key
+    QCache<QString, QPixmap> covers{64 * 1024};         // cover-cropped, by source key and size
+};
+
+PictureCaches& caches() {
+    static PictureCaches instance;
+    return instance;
+}
+
+// Cache cost of a 32-bit picture of that size, in KiB.
+int costOf(const QSize& size) {
+    return static_cast<int>(std::max<qint64>(1, qint64(size.width()) * size.height() * 4 / 1024));
+}
+
+QImage decode(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+} // namespace
+
+AssetSource classifyAssetPath(const QString& assetPath) {
+    if (assetPath.isEmpty())
+        return AssetSource::None;
+    if (assetPath.startsWith(QLatin1String("http://")) || assetPath.startsWith(QLatin1String("https://")))
+        return AssetSource::Network;
+    if (assetPath.startsWith(QLatin1String("assets/")))
+        return AssetSource::Bundle;
+    return AssetSource::File;
+}
+
+QRect coverSourceRect(const QSize& imageSize, const QSize& boxSize) {
+    if (imageSize.isEmpty() || boxSize.isEmpty())
+        return {};
+    const double scale = std::max(double(boxSize.width()) / imageSize.width(),
+                                  double(boxSize.height()) / imageSize.height());
+    const int w = std::clamp(static_cast<int>(std::lround(boxSize.width() / scale)), 1, imageSize.width());
+    const int h = std::clamp(static_cast<int>(std::lround(boxSize.height() / scale)), 1, imageSize.height());
+    return {(imageSize.width() - w) / 2, (imageSize.height() - h) / 2, w, h};
+}
+
+DynamicAssetImage::DynamicAssetImage(AssetBundlePtr bundle, QNetworkAccessManager* network,
+                                     QWidget* parent)
+    : QWidget(parent), m_bundle(std::move(bundle)), m_network(network) {
+    setObjectName(QStringLiteral("dynamicAssetImage"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+DynamicAssetImage::~DynamicAssetImage() {
+    cancelRequest();
+}
+
+void DynamicAssetImage::setAssetPath(const QString& assetPath) {
+    m_assetPath = assetPath;
+    refresh();
+}
+
+void DynamicAssetImage::refresh() {
+    cancelRequest();
+    m_sourceKey.clear();
+    m_pictureSize = QSize();
+
+    switch (classifyAssetPath(m_assetPath)) {
+    case AssetSource::None:
+        setState(State::Fallback);
+        return;
+    case AssetSource::Network:
+        m_sourceKey = QStringLiteral("url|") + m_assetPath;
+        if (caches().downloaded.contains(m_assetPath)) {
+            setState(loadPicture() ? State::Picture : State::Fallback);
+        } else {
+            setState(State::Loading);
+            startRequest();
+        }
+        return;
+    case AssetSource::Bundle:
+        if (!m_bundle) {
+            setState(State::Fallback);
+            return;
+        }
+        // Two bundles can hold the same key; the bundle's description tells them apart.
+        m_sourceKey = QStringLiteral("asset|") + m_bundle->describe() + QLatin1Char('|') + m_assetPath;
+        setState(loadPicture() ? State::Picture : State::Fallback);
+        return;
+    case AssetSource::File: {
+        // Tested on every refresh: a missing file may appear later.
+        const QFileInfo info(m_assetPath);
+        if (!info.isFile()) {
+            setState(State::Fallback);
+            return;
+        }
+        // The file's version is part of its identity, so a rewritten file is decoded anew.
+        m_sourceKey = QStringLiteral("file|%1|%2|%3")
+                          .arg(info.absoluteFilePath())
+                          .arg(info.lastModified().toMSecsSinceEpoch())
+                          .arg(info.size());
+        setState(loadPicture() ? State::Picture : State::Fallback);
+        return;
+    }
+    }
+}
+
+QImage DynamicAssetImage::originalPicture() {
+    if (const QImage* cached = caches().originals.object(m_sourceKey))
+        return *cached;
+    QByteArray bytes;
+    switch (classifyAssetPath(m_assetPath)) {
+    case AssetSource::Network:
+        if (const QByteArray* downloaded = caches().downloaded.object(m_assetPath))
+            bytes = *downloaded;
+        break;
+    case AssetSource::Bundle:
+        if (m_bundle)
+            bytes = m_bundle->loadBytes(m_assetPath).value_or(QByteArray());
+        break;
+    case AssetSource::File: {
+        QFile file(m_assetPath);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        break;
+    }
+    case AssetSource::None:
+        break;
+    }
+    const QImage image = decode(bytes);
+    if (!image.isNull())
+        caches().originals.insert(m_sourceKey, new QImage(image), costOf(image.size()));
+    return image;
+}
+
+bool DynamicAssetImage::loadPicture() {
+    m_pictureSize = originalPicture().size();
+    return !m_pictureSize.isEmpty();
+}
+
+void DynamicAssetImage::startRequest() {
+    QNetworkAccessManager* network = m_network;
+    if (!network) {
+        if (!m_ownNetwork)
+            m_ownNetwork = new QNetworkAccessManager(this);
+        network = m_ownNetwork;
+    }
+    QNetworkRequest request{QUrl(m_assetPath)};
+    request.setTransferTimeout(kTransferTimeoutMs);
+    QNetworkReply* reply = network->get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxDownloadBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onReplyFinished(reply); });
+}
+
+void DynamicAssetImage::onReplyFinished(QNetworkReply* reply) {
+    reply->deleteLater();
+    if (reply != m_reply)
+        return;
+    m_reply.clear();
+    if (reply->error() != QNetworkReply::NoError) {
+        setState(State::Fallback);
+        return;
+    }
+    const QByteArray bytes = reply->readAll();
+    const QImage image = decode(bytes);
+    if (image.isNull()) {
+        setState(State::Fallback);
+        return;
+    }
+    // Only pictures that decoded are kept: a failed address is tried again next time.
+    caches().downloaded.insert(m_assetPath, new QByteArray(bytes),
+                               static_cast<int>(std::max<qsizetype>(1, bytes.size() / 1024)));
+    caches().originals.insert(m_sourceKey, new QImage(image), costOf(image.size()));
+    m_pictureSize = image.size();
+    setState(State::Picture);
+}
+
+void DynamicAssetImage::cancelRequest() {
+    if (!m_reply)
+        return;
+    QNetworkReply* reply = m_reply;
+    m_reply.clear();
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void DynamicAssetImage::setBoxWidth(std::optional<int> width) {
+    m_boxWidth = width;
+    if (width) {
+        setFixedWidth(std::max(0, *width));
+    } else {
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+void DynamicAssetImage::setBoxHeight(std::optional<int> height) {
+    m_boxHeight = height;
+    if (height) {
+        setFixedHeight(std::max(0, *height));
+    } else {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}
+
+void DynamicAssetImage::setFallback(QWidget* fallback) {
+    if (fallback == m_fallback)
+        return;
+    delete m_fallback;
+    m_fallback = fallback;
+    if (m_fallback) {
+        m_fallback->setParent(this);
+        m_fallback->setGeometry(rect());
+        m_fallback->setVisible(m_state == State::Fallback);
+    }
+    update();
+}
+
+void DynamicAssetImage::setState(State state) {
+    if (m_fallback)
+        m_fallback->setVisible(state == State::Fallback);
+    update();
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+QPixmap DynamicAssetImage::coverPixmap() {
+    const qreal dpr = devicePixelRatioF();
+    const QSize box = (QSizeF(size()) * dpr).toSize();
+    if (box.isEmpty())
+        return {};
+    const QString key = m_sourceKey + QStringLiteral("@%1x%2").arg(box.width()).arg(box.height());
+    if (const QPixmap* cached = caches().covers.object(key))
+        return *cached;
+    const QImage image = originalPicture();
+    if (image.isNull())
+        return {};
+    const QImage cropped = image.copy(coverSourceRect(image.size(), box));
+    QPixmap pixmap = QPixmap::fromImage(
+        cropped.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(dpr);
+    caches().covers.insert(key, new QPixmap(pixmap), costOf(box));
+    return pixmap;
+}
+
+void DynamicAssetImage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    switch (m_state) {
+    case State::Loading:
+        return;
+    case State::Fallback:
+        if (!m_fallback)
+            paintPlaceholder(painter);
+        return;
+    case State::Picture:
+        break;
+    }
+    const QPixmap pixmap = coverPixmap();
+    if (pixmap.isNull()) {
+        // The source vanished after it was first shown and the cache let it go.
+        paintPlaceholder(painter);
+        QTimer::singleShot(0, this, [this] {
+            if (m_state == State::Picture && coverPixmap().isNull())
+                setState(State::Fallback);
+        });
+        return;
+    }
+    painter.drawPixmap(QPointF(0, 0), pixmap);
+}
+
+void DynamicAssetImage::paintPlaceholder(QPainter& painter) const {
+    if (m_fallback || rect().isEmpty())
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    QRadialGradient gradient(r.center(), std::hypot(r.width(), r.height()) / 2);
+    gradient.setColorAt(0.0, kPlaceholderCentre);
+    gradient.setColorAt(1.0, kPlaceholderEdge);
+    painter.fillRect(r, gradient);
+    const int glyph = std::clamp(static_cast<int>(std::min(r.width(), r.height()) * 0.35), 12, 96);
+    paintMaterialIcon(painter, r, QStringLiteral("landscape"), theme::gold, glyph);
+}
+
+void DynamicAssetImage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_fallback)
+        m_fallback->setGeometry(rect());
+}
+
+} // namespace talevar

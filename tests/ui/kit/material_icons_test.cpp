@@ -1,0 +1,95 @@
+#include "ui/kit/material_icons.h"
+#include "ui/kit/theme.h"
+
+#include <QFile>
+#include <QFontInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace talevar {
+namespace {
+
+// Every icon the screens name.
+const char* const kScreenIcons[] = {
+    "auto_stories", "explore", "health_and_safety", "collections_bookmark", "bookmarks",
+    "group", "storefront", "delete", "menu_book", "casino", "arrow_forward", "chevron_right",
+    "lock", "lock_outline", "check_circle", "radio_button_unchecked", "castle", "image",
+    "landscape", "person", "inventory_2", "military_tech", "check", "call_split", "person_add",
+    "close", "shopping_bag", "cloud_off", "refresh", "download",
+};
+
+int inkedPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+    return count;
+}
+
+TEST(MaterialIconsTest, TheEmbeddedFontLoads) {
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf")));
+    EXPECT_EQ(materialIconFamily(), QStringLiteral("Material Icons"));
+}
+
+TEST(MaterialIconsTest, EveryIconTheScreensNameIsASingleGlyphWithInk) {
+    for (const char* name : kScreenIcons) {
+        SCOPED_TRACE(name);
+        const QString icon = QString::fromLatin1(name);
+        EXPECT_TRUE(hasMaterialGlyph(icon));
+        EXPECT_EQ(resolveMaterialIconName(icon), icon);
+        // Something is really drawn in the square (even the thinnest chevron has some ink).
+        const QImage image = materialPixmap(icon, Qt::white, 24, 1.0).toImage();
+        EXPECT_GT(inkedPixels(image), 12);
+    }
+}
+
+TEST(MaterialIconsTest, NamesTheFontLacksFallBackToACloseGlyph) {
+    struct Case {
+        const char* requested;
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {"explore_outlined", "explore"},
+        {"health_and_safety_outlined", "health_and_safety"},
+        {"lock_rounded", "lock"},
+        {"no_such_icon_anywhere", "help_outline"},
+        {"", "help_outline"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested);
+        EXPECT_FALSE(hasMaterialGlyph(QString::fromLatin1(c.requested)));
+        EXPECT_EQ(resolveMaterialIconName(QString::fromLatin1(c.requested)), QString::fromLatin1(c.drawn));
+    }
+}
+
+TEST(MaterialIconsTest, DisabledIconsAreDimmed) {
+    const QIcon icon = materialIcon(QStringLiteral("lock"), theme::gold, 24);
+    const QImage normal = icon.pixmap(24, QIcon::Normal).toImage();
+    const QImage disabled = icon.pixmap(24, QIcon::Disabled).toImage();
+    int normalAlpha = 0;
+    int disabledAlpha = 0;
+    for (int y = 0; y < normal.height(); ++y) {
+        for (int x = 0; x < normal.width(); ++x) {
+            normalAlpha = std::max(normalAlpha, qAlpha(normal.pixel(x, y)));
+            disabledAlpha = std::max(disabledAlpha, qAlpha(disabled.pixel(x, y)));
+        }
+    }
+    EXPECT_EQ(normalAlpha, 255);
+    EXPECT_LT(disabledAlpha, 120);
+}
+
+TEST(ThemeTest, StoryTextAsksForGeorgiaAndGetsAnInstalledSerif) {
+    const QFont story = theme::storyFont();
+    ASSERT_FALSE(story.families().isEmpty());
+    EXPECT_EQ(story.families().first(), QStringLiteral("Georgia"));
+    const QString resolved = QFontInfo(story).family();
+    EXPECT_EQ(resolved, theme::storyFontFamily());
+    EXPECT_NE(QFontInfo(story).styleHint(), QFont::SansSerif);
+    EXPECT_TRUE(resolved.contains(QStringLiteral("Serif")) || resolved == QStringLiteral("Georgia") ||
+                resolved == QStringLiteral("Gelasio") || resolved == QStringLiteral("Caladea"))
+        << resolved.toStdString();
+}
+
+} // namespace
+} // namespace talevar
