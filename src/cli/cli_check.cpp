@@ -23,7 +23,7 @@ const QString kUsage =
                    "story file as the application does, and prints one line per finding:\n"
                    "  error|warning: <file>: <where>: <what>\n"
                    "then a last line with the counts. Errors break a run; warnings confuse a reader.\n"
-                   "Exit status 1 when there is at least one error.");
+                   "Exit status 1 when there is at least one finding, error or warning.");
 
 struct Finding {
     bool isError = false;
@@ -491,7 +491,7 @@ int ContentChecker::print() const {
                   .arg(errors == 1 ? QStringLiteral("error") : QStringLiteral("errors"))
                   .arg(warnings)
                   .arg(warnings == 1 ? QStringLiteral("warning") : QStringLiteral("warnings")));
-    return errors > 0 ? kExitFindings : kExitOk;
+    return m_findings.empty() ? kExitOk : kExitFindings;
 }
 
 } // namespace

@@ -43,14 +43,14 @@ TEST(CheckCommand, AStoryFileAloneIsCheckedWithItsOwnActionsOnly) {
     TempDocuments documents;
     // The flag has_map comes from the campaign's default character; alone, chapter 1 never sets it.
     const CliRun run = runCli({QStringLiteral("check"), QStringLiteral("play/crypt/chapter_01/story.json")}, documents);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out.toStdString(),
               "warning: play/crypt/chapter_01/story.json: nodes.hall.description_segments[1].condition: flag "
               "\"has_map\" is tested but no action sets it\n"
               "0 errors, 1 warning\n");
 }
 
-TEST(CheckCommand, WarningsAloneDoNotFail) {
+TEST(CheckCommand, WarningsAreProblemsToo) {
     TempDocuments documents;
     const QString folder = documents.path() + QStringLiteral("/content");
     ASSERT_TRUE(writeFile(folder + QStringLiteral("/story.json"), R"({
@@ -59,7 +59,7 @@ TEST(CheckCommand, WarningsAloneDoNotFail) {
                                      "conditions": ["flags.never"]}]},
                   "b": {}}})"));
     const CliRun run = runCli({QStringLiteral("check"), QStringLiteral("story.json")}, documents, folder);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out.toStdString(),
               "warning: story.json: nodes.a.choices[0].conditions[0]: flag \"never\" is tested but no action sets it\n"
               "warning: story.json: nodes.b: no path from the starting node reaches this node\n"
