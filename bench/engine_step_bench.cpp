@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,7 +69,7 @@ void BM_EngineStep(benchmark::State& state) {
         benchmark::DoNotOptimize(available);
     }
 }
-BENCHMARK(BM_EngineStep)->Arg(100)->Arg(10'000)->Arg(100'000)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineStep)->Arg(100)->Arg(10'000)->Arg(100'000)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_EngineStepScatteredWalk(benchmark::State& state) {
     const auto story = chapterOf(static_cast<int>(state.range(0)));
@@ -88,7 +89,7 @@ BENCHMARK(BM_EngineStepScatteredWalk)
     ->Arg(100)
     ->Arg(10'000)
     ->Arg(100'000)
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 // Prints the usual table and remembers the median CPU time per step of every run. CPU time
@@ -125,8 +126,15 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Repetitions of the sizes run in random order, so a burst of load from other processes
+    // spreads over every size instead of skewing one of them. A flag given on the command
+    // line comes later and wins.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -67,10 +67,12 @@ UltimateGameEngine::UltimateGameEngine(PlayerStatePtr playerState, std::shared_p
 }
 
 void UltimateGameEngine::setVisitedNodeIds(const QStringList& ids) {
+    // A shared copy first: `ids` may be our own list, which clear() would empty.
+    const QStringList source = ids;
     m_visitedNodeIds.clear();
     m_visitedLookup.clear();
-    m_visitedLookup.reserve(ids.size());
-    for (const QString& id : ids)
+    m_visitedLookup.reserve(source.size());
+    for (const QString& id : source)
         rememberVisit(id);
 }
 

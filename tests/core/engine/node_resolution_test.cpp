@@ -75,6 +75,8 @@ TEST(NodeResolution, ResumingReplacesVisitedNodesKeepingFirstPositions) {
     engine.setVisitedNodeIds({QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("b")});
     engine.setCurrentNodeId(QStringLiteral("b"));
     EXPECT_EQ(engine.visitedNodeIds(), (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
+    engine.setVisitedNodeIds(engine.visitedNodeIds());
+    EXPECT_EQ(engine.visitedNodeIds(), (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
 
     const QList<Choice> choices = engine.getCurrentNode().choices;
     EXPECT_EQ(engine.executeChoice(choices[0]), QStringLiteral("a"));
