@@ -1,0 +1,255 @@
+#include "ui/views/campaign_selector_view.h"
+
+#include "core/services/campaign_storage_service.h"
+#include "core/state/app_context.h"
+#include "core/state/game_controller.h"
+#include "ui/kit/chip.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/theme.h"
+#include "ui/views/character_selector_view.h"
+#include "ui/views/character_sheet_view.h"
+#include "ui/widgets/dynamic_asset_image.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/gradient_shade.h"
+#include "ui/widgets/modal_sheet_helper.h"
+#include "ui/widgets/page_app_bar.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/provider_body.h"
+#include "ui/widgets/start_run.h"
+#include "ui/widgets/tappable_card.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace talevar {
+
+namespace {
+
+constexpr int kCardHeight = 250;
+constexpr int kMaxContentWidth = 960;
+
+} // namespace
+
+ChapterManifest chapterToStart(const CampaignManifest& campaign) {
+    const QList<ChapterManifest> installed = campaign.installedChapters();
+    if (!installed.isEmpty())
+        return installed.first();
+    if (!campaign.chapters.isEmpty())
+        return campaign.chapters.first();
+    return ChapterManifest{QStringLiteral("ch_01"), 1, QStringLiteral("Introduction"), QStringLiteral("chapter_01")};
+}
+
+QString chapterChipText(const CampaignManifest& campaign) {
+    const qsizetype installed = campaign.installedChapters().size();
+    const qsizetype total = campaign.chapters.size();
+    if (total < 2)
+        return QString::number(installed) + QStringLiteral(" Chapter Installed");
+    return QStringLiteral("Installed %1 of %2 Chapters").arg(installed).arg(total);
+}
+
+QString uninstallConfirmationText(const CampaignManifest& campaign) {
+    return QStringLiteral("Are you sure you want to uninstall \"") + campaign.title +
+           QStringLiteral("\"? Downloaded assets will be deleted from device storage.");
+}
+
+CampaignSelectorView::CampaignSelectorView(AppContext& ctx, std::optional<Protagonist> character, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_character(std::move(character)) {
+    setObjectName(QStringLiteral("campaignSelectorView"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, theme::background);
+    setPalette(pal);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new PageAppBar(QStringLiteral("bookmarks"), QStringLiteral("CAMPAIGN LIBRARY"), this);
+    connect(bar->setLeadingButton(QStringLiteral("group"), QStringLiteral("Select Character"),
+                                  QStringLiteral("selectCharacterButton")),
+            &QToolButton::clicked, this, &CampaignSelectorView::openCharacterSelection);
+    if (m_character) {
+        connect(bar->addActionButton(QStringLiteral("health_and_safety"), QStringLiteral("Character"),
+                                     QStringLiteral("characterButton")),
+                &QToolButton::clicked, this, &CampaignSelectorView::openCharacterSheet);
+    }
+    layout->addWidget(bar);
+
+    m_body = new ProviderBody(kMaxContentWidth, this);
+    m_body->setObjectName(QStringLiteral("libraryBody"));
+    layout->addWidget(m_body, 1);
+
+    CampaignListProvider& campaigns = m_ctx.campaignListProvider();
+    connect(&campaigns, &AsyncProviderBase::changed, this, &CampaignSelectorView::rebuildBody);
+    campaigns.watch();
+    rebuildBody();
+}
+
+CampaignSelectorView::~CampaignSelectorView() = default;
+
+void CampaignSelectorView::rebuildBody() {
+    ProviderBody* body = m_body;
+    const CampaignListProvider& campaigns = m_ctx.campaignListProvider();
+    switch (campaigns.status()) {
+    case AsyncStatus::Loading:
+        body->showLoading();
+        return;
+    case AsyncStatus::Failed:
+        body->showMessage(QStringLiteral("Failed to load campaigns:\n") + campaigns.error(), theme::danger);
+        return;
+    case AsyncStatus::Loaded:
+        break;
+    }
+    const QList<CampaignManifest>& list = *campaigns.value();
+    if (list.isEmpty()) {
+        body->showMessage(QStringLiteral("No campaigns installed."), theme::textMuted);
+        return;
+    }
+    QList<QWidget*> cards;
+    for (const CampaignManifest& campaign : list)
+        cards.append(buildCard(campaign));
+    body->showCards(cards);
+}
+
+QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {
+    auto* card = new TappableCard;
+    card->setObjectName(QStringLiteral("campaignCard"));
+    card->setProperty("campaignTitle", campaign.title);
+    card->setAccessibleName(campaign.title);
+    card->setFixedHeight(kCardHeight);
+    card->setCornerRadius(theme::radiusLarge);
+    card->setFillColor(theme::surface);
+    card->setBorderColor(theme::goldDark);
+
+    auto* cover = new DynamicAssetImage(m_ctx.assetBundle(), nullptr, card);
+    cover->setObjectName(QStringLiteral("campaignCover"));
+    cover->setAssetPath(campaign.resolvedCoverPath());
+    keepFillingParent(cover);
+    auto* shade = new GradientShade(Qt::Vertical,
+                                    {{0.0, QColor(11, 17, 32, 90)},
+                                     {0.45, QColor(11, 17, 32, 150)},
+                                     {1.0, QColor(11, 17, 32, 240)}},
+                                    card);
+    keepFillingParent(shade);
+
+    auto* content = new QVBoxLayout(card);
+    content->setContentsMargins(theme::spacingHuge, theme::spacingLarge + 4, theme::spacingHuge, theme::spacingLarge + 4);
+    content->setSpacing(theme::spacing);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(theme::spacing);
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(2);
+    auto* title = new ElidedLabel(campaign.title, 1, card);
+    title->setObjectName(QStringLiteral("campaignTitle"));
+    title->setFont(theme::uiFont(theme::fontSizeHeadline + 2, QFont::Bold));
+    title->setColor(theme::gold);
+    heading->addWidget(title);
+    auto* author = new ElidedLabel(QStringLiteral("by ") + campaign.author, 1, card);
+    author->setObjectName(QStringLiteral("campaignAuthor"));
+    author->setFont(theme::uiFont(theme::fontSizeBody));
+    author->setColor(theme::textSecondary);
+    heading->addWidget(author);
+    top->addLayout(heading, 1);
+
+    if (!campaign.isBundled) {
+        auto* uninstall = new Chip(QStringLiteral("delete"), QStringLiteral("Uninstall"), Chip::Tone::Danger, card);
+        uninstall->setObjectName(QStringLiteral("uninstallChip"));
+        uninstall->setClickable(true);
+        uninstall->setToolTip(QStringLiteral("Uninstall Campaign"));
+        connect(uninstall, &Chip::clicked, this, [this, campaign] { confirmUninstall(campaign); });
+        top->addWidget(uninstall, 0, Qt::AlignTop);
+    }
+    auto* chapters = new Chip(QStringLiteral("menu_book"), chapterChipText(campaign), Chip::Tone::Neutral, card);
+    chapters->setObjectName(QStringLiteral("chapterChip"));
+    top->addWidget(chapters, 0, Qt::AlignTop);
+    content->addLayout(top);
+    content->addStretch();
+
+    auto* description = new ElidedLabel(campaign.description, 3, card);
+    description->setObjectName(QStringLiteral("campaignDescription"));
+    description->setFont(theme::uiFont(theme::fontSizeBody + 1));
+    description->setColor(theme::textPrimary);
+    content->addWidget(description);
+
+    connect(card, &TappableCard::clicked, this, [this, campaign] { openCampaign(campaign); });
+    return card;
+}
+
+void CampaignSelectorView::openCampaign(const CampaignManifest& campaign) {
+    PageStack* stack = PageStack::of(this);
+    if (!m_character) {
+        if (stack)
+            stack->push(new CharacterSelectorView(m_ctx, campaign, std::nullopt));
+        return;
+    }
+    startRunLater(m_ctx.gameControllerProvider(), campaign, chapterToStart(campaign), *m_character, this);
+    if (stack)
+        stack->popToFirst();
+}
+
+void CampaignSelectorView::openCharacterSelection() {
+    if (PageStack* stack = PageStack::of(this))
+        stack->push(new CharacterSelectorView(m_ctx, std::nullopt, m_character));
+}
+
+void CampaignSelectorView::openCharacterSheet() {
+    if (m_character)
+        showTalevarModalSheet(this, new CharacterSheetView(m_ctx, m_character, std::nullopt, {}));
+}
+
+void CampaignSelectorView::confirmUninstall(const CampaignManifest& campaign) {
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("uninstallDialog"));
+    dialog->setWindowTitle(QStringLiteral("Uninstall Campaign"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(420);
+    dialog->setMaximumWidth(560);
+
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(theme::spacingHuge, theme::spacingHuge, theme::spacingHuge, theme::spacingLarge);
+    layout->setSpacing(theme::spacingLarge);
+    auto* title = new QLabel(QStringLiteral("Uninstall Campaign"), dialog);
+    title->setObjectName(QStringLiteral("uninstallDialogTitle"));
+    title->setFont(theme::uiFont(theme::fontSizeHeadline, QFont::DemiBold));
+    layout->addWidget(title);
+    auto* text = new QLabel(uninstallConfirmationText(campaign), dialog);
+    text->setObjectName(QStringLiteral("uninstallDialogText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::cssColor(theme::textSecondary)));
+    layout->addWidget(text);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("uninstallCancelButton"));
+    theme::setButtonVariant(cancel, theme::ButtonVariant::Text);
+    auto* confirm = new QPushButton(QStringLiteral("Uninstall"), dialog);
+    confirm->setObjectName(QStringLiteral("uninstallConfirmButton"));
+    theme::setButtonVariant(confirm, theme::ButtonVariant::Danger);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+    // Cancel is the safe default for Enter.
+    cancel->setDefault(true);
+
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    connect(dialog, &QDialog::accepted, this, [this, campaign] { uninstall(campaign); });
+    dialog->open();
+    cancel->setFocus();
+}
+
+void CampaignSelectorView::uninstall(const CampaignManifest& campaign) {
+    if (!m_ctx.campaignStorage().deleteCampaign(campaign))
+        return;
+    m_ctx.campaignListProvider().invalidate();
+    m_ctx.characterListProvider().invalidateAll();
+}
+
+} // namespace talevar

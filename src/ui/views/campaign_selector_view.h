@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/models/game_models.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace talevar {
+
+class AppContext;
+class ProviderBody;
+
+// The chapter a library card starts: the first installed chapter, else the first listed
+// one, else (a campaign without chapters) the placeholder "ch_01" / "chapter_01".
+ChapterManifest chapterToStart(const CampaignManifest& campaign);
+// "1 Chapter Installed" below two listed chapters, else "Installed 2 of 5 Chapters".
+QString chapterChipText(const CampaignManifest& campaign);
+// The question of the uninstall confirmation.
+QString uninstallConfirmationText(const CampaignManifest& campaign);
+
+// The campaign library, home screen while no game runs: one cover card per installed
+// campaign from campaignListProvider. A card starts the campaign with the chosen character,
+// or opens the character selection for it when none is chosen; downloaded campaigns can be
+// uninstalled. Keeps no state beyond the chosen character; it navigates through the
+// PageStack that holds it (the main window hosts it as the stack's first page).
+class CampaignSelectorView : public QWidget {
+    Q_OBJECT
+public:
+    CampaignSelectorView(AppContext& ctx, std::optional<Protagonist> character, QWidget* parent = nullptr);
+    ~CampaignSelectorView() override;
+
+    const std::optional<Protagonist>& character() const { return m_character; }
+
+    // Asks whether to uninstall campaign and, when confirmed and done, reloads the campaign
+    // and character lists. Returns at once; the dialog is "uninstallDialog".
+    void confirmUninstall(const CampaignManifest& campaign);
+
+private:
+    void rebuildBody();
+    QWidget* buildCard(const CampaignManifest& campaign);
+    void openCampaign(const CampaignManifest& campaign);
+    void openCharacterSelection();
+    void openCharacterSheet();
+    void uninstall(const CampaignManifest& campaign);
+
+    AppContext& m_ctx;
+    std::optional<Protagonist> m_character;
+    ProviderBody* m_body = nullptr;
+};
+
+} // namespace talevar

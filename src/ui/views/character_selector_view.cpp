@@ -1,0 +1,251 @@
+#include "ui/views/character_selector_view.h"
+
+#include "core/state/app_context.h"
+#include "ui/kit/modal_sheet.h"
+#include "ui/kit/snack_bar.h"
+#include "ui/kit/theme.h"
+#include "ui/views/campaign_selector_view.h"
+#include "ui/views/character_sheet_view.h"
+#include "ui/widgets/dynamic_asset_image.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/gradient_shade.h"
+#include "ui/widgets/icon_fallback.h"
+#include "ui/widgets/modal_sheet_helper.h"
+#include "ui/widgets/page_app_bar.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/provider_body.h"
+#include "ui/widgets/start_run.h"
+#include "ui/widgets/tappable_card.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace talevar {
+
+namespace {
+
+constexpr int kCardHeight = 124;
+constexpr int kMaxContentWidth = 820;
+const QString kBullet = QStringLiteral(" \u2022 ");
+const QString kWideBullet = QStringLiteral("  \u2022  ");
+
+QColor withAlpha(QColor color, int alpha) {
+    color.setAlpha(alpha);
+    return color;
+}
+
+} // namespace
+
+QString hitPointBadgeText(const Protagonist& protagonist) {
+    return QStringLiteral("%1/%2 HP").arg(protagonist.health.current).arg(protagonist.health.max);
+}
+
+QString classLevelText(const Protagonist& protagonist) {
+    return protagonist.characterClass + kBullet + QStringLiteral("Level ") + QString::number(protagonist.level);
+}
+
+QString characterStatsText(const Protagonist& protagonist) {
+    const Attributes& a = protagonist.attributes;
+    return QStringLiteral("AC ") + QString::number(protagonist.baseArmorClass) + kWideBullet + QStringLiteral("STR ") +
+           QString::number(a.strength) + kWideBullet + QStringLiteral("DEX ") + QString::number(a.dexterity) +
+           kWideBullet + QStringLiteral("INT ") + QString::number(a.intelligence);
+}
+
+QString cardBackgroundPath(const Protagonist& protagonist, const std::optional<CampaignManifest>& campaign) {
+    const CampaignProgressRecord* record = nullptr;
+    QString key;
+    if (campaign) {
+        record = protagonist.progressFor(campaign->slug, campaign->id);
+        key = campaign->slug;
+    } else if (!protagonist.campaignProgress.isEmpty()) {
+        key = protagonist.campaignProgress.at(0).first;
+        record = &protagonist.campaignProgress.at(0).second;
+    }
+    if (!record || key.isEmpty())
+        return {};
+    const QString chapter = record->currentChapter.isEmpty() ? QStringLiteral("chapter_01") : record->currentChapter;
+    return QStringLiteral("assets/campaigns/") + key + QLatin1Char('/') + chapter + QStringLiteral("/cover.jpg");
+}
+
+CharacterSelectorView::CharacterSelectorView(AppContext& ctx, std::optional<CampaignManifest> campaign,
+                                             std::optional<Protagonist> character, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_campaign(std::move(campaign)), m_character(std::move(character)) {
+    setObjectName(QStringLiteral("characterSelectorView"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, theme::background);
+    setPalette(pal);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new PageAppBar(QStringLiteral("group"), QStringLiteral("SELECT CHARACTER"), this);
+    connect(bar->setLeadingButton(QStringLiteral("arrow_back"), QStringLiteral("Campaign Library"),
+                                  QStringLiteral("campaignLibraryButton")),
+            &QToolButton::clicked, this, &CharacterSelectorView::backToLibrary);
+    connect(bar->addActionButton(QStringLiteral("person_add"), QStringLiteral("Create Character"),
+                                 QStringLiteral("createCharacterButton")),
+            &QToolButton::clicked, this,
+            [this] { showSnackBar(this, QStringLiteral("Character creation wizard coming soon!"), 4000); });
+    if (m_character) {
+        connect(bar->addActionButton(QStringLiteral("health_and_safety"), QStringLiteral("Character"),
+                                     QStringLiteral("characterButton")),
+                &QToolButton::clicked, this, [this] { openSheet(*m_character); });
+    }
+    layout->addWidget(bar);
+
+    m_body = new ProviderBody(kMaxContentWidth, this);
+    m_body->setObjectName(QStringLiteral("characterListBody"));
+    layout->addWidget(m_body, 1);
+
+    m_list = m_ctx.characterListProvider().watch(m_campaign);
+    connect(m_list.get(), &AsyncProviderBase::changed, this, &CharacterSelectorView::rebuildBody);
+    rebuildBody();
+}
+
+CharacterSelectorView::~CharacterSelectorView() = default;
+
+void CharacterSelectorView::rebuildBody() {
+    switch (m_list->status()) {
+    case AsyncStatus::Loading:
+        m_body->showLoading();
+        return;
+    case AsyncStatus::Failed:
+        m_body->showMessage(QStringLiteral("Error: ") + m_list->error(), theme::danger);
+        return;
+    case AsyncStatus::Loaded:
+        break;
+    }
+    const QList<Protagonist>& characters = *m_list->value();
+    if (characters.isEmpty()) {
+        m_body->showMessage(QStringLiteral("No characters found."), theme::textMuted);
+        return;
+    }
+    QList<QWidget*> cards;
+    for (const Protagonist& protagonist : characters)
+        cards.append(buildCard(protagonist));
+    m_body->showCards(cards);
+}
+
+QWidget* CharacterSelectorView::buildCard(const Protagonist& protagonist) {
+    auto* card = new TappableCard;
+    card->setObjectName(QStringLiteral("characterCard"));
+    card->setProperty("characterName", protagonist.name);
+    card->setAccessibleName(protagonist.name);
+    card->setFixedHeight(kCardHeight);
+    card->setFillColor(theme::surface);
+    card->setBorderColor(theme::goldDark);
+    card->setCornerRadius(theme::radiusMedium);
+
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* portrait = new DynamicAssetImage(m_ctx.assetBundle(), nullptr, card);
+    portrait->setObjectName(QStringLiteral("characterPortrait"));
+    portrait->setFallback(makeIconFallback(QStringLiteral("person"), 48, theme::surfaceLow));
+    portrait->setFixedSize(kCardHeight, kCardHeight);
+    portrait->setAssetPath(protagonist.effectivePortraitPath());
+    row->addWidget(portrait);
+
+    auto* textArea = new QWidget(card);
+    textArea->setObjectName(QStringLiteral("characterTextArea"));
+    const QString backgroundPath = cardBackgroundPath(protagonist, m_campaign);
+    if (!backgroundPath.isEmpty()) {
+        auto* background = new DynamicAssetImage(m_ctx.assetBundle(), nullptr, textArea);
+        background->setObjectName(QStringLiteral("characterCardBackground"));
+        background->setFallback(makeEmptyFallback());
+        background->setAssetPath(backgroundPath);
+        keepFillingParent(background);
+        auto* shade = new GradientShade(Qt::Horizontal,
+                                        {{0.0, withAlpha(theme::surface, 242)}, {1.0, withAlpha(theme::surface, 166)}},
+                                        textArea);
+        keepFillingParent(shade);
+    }
+    auto* lines = new QVBoxLayout(textArea);
+    lines->setContentsMargins(theme::spacingLarge + 2, theme::spacingLarge, theme::spacingLarge, theme::spacingLarge);
+    lines->setSpacing(theme::spacingSmall + 2);
+
+    auto* first = new QHBoxLayout;
+    first->setSpacing(theme::spacing);
+    auto* name = new ElidedLabel(protagonist.name, 1, textArea);
+    name->setObjectName(QStringLiteral("characterName"));
+    name->setFont(theme::uiFont(theme::fontSizeTitle + 1, QFont::Bold));
+    name->setColor(theme::gold);
+    first->addWidget(name, 1);
+    auto* hp = new QLabel(hitPointBadgeText(protagonist), textArea);
+    hp->setObjectName(QStringLiteral("hitPointBadge"));
+    hp->setFont(theme::uiFont(theme::fontSizeSmall + 0.5, QFont::Bold));
+    hp->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Same colour rule as the sheet's hit points.
+    const QColor hpColor = hitPointColor(hitPointFraction(protagonist.health.current, protagonist.health.max));
+    hp->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 9px; padding: 2px 8px;")
+                          .arg(theme::cssColor(hpColor), theme::cssColor(withAlpha(hpColor, 36)),
+                               theme::cssColor(withAlpha(hpColor, 150))));
+    first->addWidget(hp, 0, Qt::AlignVCenter);
+    lines->addLayout(first);
+
+    auto* classLevel = new ElidedLabel(classLevelText(protagonist), 1, textArea);
+    classLevel->setObjectName(QStringLiteral("characterClassLevel"));
+    classLevel->setFont(theme::uiFont(theme::fontSizeBody + 0.5, QFont::DemiBold));
+    classLevel->setColor(theme::textPrimary);
+    lines->addWidget(classLevel);
+
+    auto* stats = new ElidedLabel(characterStatsText(protagonist), 1, textArea);
+    stats->setObjectName(QStringLiteral("characterStats"));
+    stats->setFont(theme::uiFont(theme::fontSizeBody - 0.5));
+    stats->setColor(theme::textMuted);
+    lines->addWidget(stats);
+    lines->addStretch();
+    row->addWidget(textArea, 1);
+
+    connect(card, &TappableCard::clicked, this, [this, protagonist] { openSheet(protagonist); });
+    return card;
+}
+
+void CharacterSelectorView::openSheet(const Protagonist& protagonist) {
+    // The sheet's button hands back the character it shows; the callback needs the sheet to close it.
+    QPointer<CharacterSelectorView> self(this);
+    auto sheetRef = std::make_shared<QPointer<QWidget>>();
+    auto* sheet = new CharacterSheetView(m_ctx, protagonist, m_campaign, [self, sheetRef](const Protagonist& chosen) {
+        if (self)
+            self->selectCharacter(chosen, sheetRef->data());
+    });
+    *sheetRef = sheet;
+    showTalevarModalSheet(this, sheet);
+}
+
+void CharacterSelectorView::selectCharacter(const Protagonist& chosen, QWidget* sheetContent) {
+    if (m_campaign && m_campaign->chapters.isEmpty()) {
+        // Nothing could start; say so and leave the sheet open.
+        showSnackBar(this, noChaptersMessage(*m_campaign));
+        return;
+    }
+    if (ModalSheet* sheet = ModalSheet::of(sheetContent))
+        sheet->dismiss();
+    PageStack* stack = PageStack::of(this);
+    if (!m_campaign) {
+        if (stack)
+            stack->push(new CampaignSelectorView(m_ctx, chosen));
+        return;
+    }
+    startRunLater(m_ctx.gameControllerProvider(), *m_campaign, m_campaign->chapters.first(), chosen, this);
+    if (stack)
+        stack->popToFirst();
+}
+
+void CharacterSelectorView::backToLibrary() {
+    PageStack* stack = PageStack::of(this);
+    if (!stack)
+        return;
+    if (stack->canPop())
+        stack->pop();
+    else
+        stack->replaceTop(new CampaignSelectorView(m_ctx, m_character));
+}
+
+} // namespace talevar

@@ -1,0 +1,612 @@
+#include "ui/views/character_sheet_view.h"
+
+#include "core/services/campaign_storage_service.h"
+#include "core/state/app_context.h"
+#include "core/state/game_controller.h"
+#include "core/util/text.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/modal_sheet.h"
+#include "ui/kit/theme.h"
+#include "ui/widgets/coin_text_label.h"
+#include "ui/widgets/dynamic_asset_image.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/gradient_shade.h"
+#include "ui/widgets/icon_fallback.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/start_run.h"
+#include "ui/widgets/tappable_card.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace talevar {
+
+namespace {
+
+const QColor kHealthy(0x98, 0xC3, 0x79);
+const QColor kWounded(0xE0, 0x6C, 0x75);
+const QString kBullet = QStringLiteral(" \u2022 ");
+constexpr int kSideMargin = 20;
+constexpr int kItemPicture = 52;
+
+QColor withAlpha(QColor color, int alpha) {
+    color.setAlpha(alpha);
+    return color;
+}
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::cssColor(color)));
+    return label;
+}
+
+// The thin hit-point bar under "HIT POINTS".
+class HitPointBar final : public QWidget {
+public:
+    HitPointBar(double fraction, const QColor& color, QWidget* parent) : QWidget(parent), m_fraction(fraction) {
+        setObjectName(QStringLiteral("hitPointBar"));
+        setProperty("fraction", fraction);
+        setProperty("barColor", color);
+        m_color = color;
+        setFixedHeight(6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const qreal r = height() / 2.0;
+        p.setBrush(QColor(255, 255, 255, 38));
+        p.drawRoundedRect(rect(), r, r);
+        if (m_fraction > 0) {
+            p.setBrush(m_color);
+            p.drawRoundedRect(QRectF(0, 0, width() * m_fraction, height()), r, r);
+        }
+    }
+
+private:
+    double m_fraction;
+    QColor m_color;
+};
+
+// Continues a run once the campaign list is there; the sheet may have closed meanwhile.
+void continueWithList(AppContext& ctx, const QList<CampaignManifest>& campaigns, const RunEntry& run,
+                      const Protagonist& who, QPointer<QWidget> sheet) {
+    const std::optional<ContinueTarget> target = continueTarget(campaigns, run);
+    if (!target)
+        return;
+    startRunLater(ctx.gameControllerProvider(), target->campaign, target->chapter, who, sheet.data(), [sheet] {
+        if (!sheet)
+            return;
+        PageStack* stack = PageStack::inWindow(sheet);
+        if (ModalSheet* modal = ModalSheet::of(sheet))
+            modal->dismiss();
+        if (stack)
+            stack->popToFirst();
+    });
+}
+
+} // namespace
+
+double hitPointFraction(int current, int max) {
+    if (max <= 0)
+        return 1.0;
+    return std::clamp(static_cast<double>(current) / static_cast<double>(max), 0.0, 1.0);
+}
+
+QColor hitPointColor(double fraction) {
+    return fraction >= 0.3 ? kHealthy : kWounded;
+}
+
+QString modifierText(int modifier) {
+    return modifier >= 0 ? QStringLiteral("+") + QString::number(modifier) : QString::number(modifier);
+}
+
+QString skillBadgeText(int rank) {
+    return QStringLiteral("+") + QString::number(std::max(rank, 0));
+}
+
+QString weightText(double weight) {
+    QString text = QString::number(weight, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QLatin1String(".0")))
+        text.chop(1);
+    return text + QStringLiteral(" lbs");
+}
+
+InventoryRow resolveInventoryRow(const InventoryItem& item, const std::optional<CampaignManifest>& sheetCampaign,
+                                 const GameState& state) {
+    const std::optional<CampaignManifest>& catalogue = sheetCampaign ? sheetCampaign : state.activeCampaign;
+    const CampaignItem* entry = catalogue ? catalogue->items.find(item.id) : nullptr;
+
+    InventoryRow row;
+    row.quantity = item.qty;
+    if (entry && !entry->name.isEmpty())
+        row.name = entry->name;
+    else if (!item.name.isEmpty())
+        row.name = item.name;
+    else
+        row.name = humanizeIdentifier(item.id);
+    row.description = entry && !entry->description.isEmpty() ? entry->description : item.description;
+    row.weight = entry && entry->weight > 0 ? entry->weight : item.weight;
+
+    QString picture;
+    if (entry && !entry->asset.isEmpty())
+        picture = entry->asset;
+    else if (!item.asset.isEmpty())
+        picture = item.asset;
+    else
+        picture = QStringLiteral("item_") + item.id + QStringLiteral(".jpg");
+    if (picture.startsWith(QLatin1String("assets/")) || picture.startsWith(QLatin1String("http")) ||
+        picture.startsWith(QLatin1Char('/')))
+        row.picture = picture;
+    else if (catalogue)
+        row.picture = catalogue->path + QLatin1Char('/') + picture;
+    else
+        row.picture = state.resolveAsset(picture);
+    return row;
+}
+
+std::optional<Protagonist> sheetProtagonist(const std::optional<Protagonist>& given, const GameState& state) {
+    if (given)
+        return given;
+    if (state.playerState)
+        return state.playerState->protagonist;
+    return std::nullopt;
+}
+
+QList<InventoryItem> sheetInventory(const Protagonist& shown, const std::optional<CampaignManifest>& campaign,
+                                    const GameState& state) {
+    if (campaign) {
+        const CampaignProgressRecord* record = shown.progressFor(campaign->slug, campaign->id);
+        return record ? record->inventory : QList<InventoryItem>();
+    }
+    return state.playerState ? state.playerState->inventory : QList<InventoryItem>();
+}
+
+RunLists splitRuns(const Protagonist& protagonist) {
+    RunLists lists;
+    for (const auto& [key, record] : protagonist.campaignProgress)
+        (record.isCompleted ? lists.completed : lists.inProgress).append(RunEntry{key, record});
+    return lists;
+}
+
+QString runTitle(const QString& key) {
+    return QString(key).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
+}
+
+QString runProgressText(const CampaignProgressRecord& record) {
+    return QStringLiteral("Chapter: ") + QString(record.currentChapter).replace(QLatin1Char('_'), QLatin1Char(' ')) +
+           kBullet + QStringLiteral("Moves: ") + QString::number(record.moves);
+}
+
+QString runWealthText(const CampaignProgressRecord& record) {
+    return CoinTextLabel::coinSign() + QLatin1Char(' ') + QString::number(record.wealth);
+}
+
+QString completedRunText(const CampaignProgressRecord& record) {
+    return QStringLiteral("Conquered") + kBullet + QStringLiteral("Score: ") + QString::number(record.score) + kBullet +
+           runWealthText(record);
+}
+
+std::optional<ContinueTarget> continueTarget(const QList<CampaignManifest>& campaigns, const RunEntry& run) {
+    const std::optional<CampaignManifest> campaign = CampaignStorageService::findCampaign(campaigns, run.key);
+    if (!campaign)
+        return std::nullopt;
+    return ContinueTarget{*campaign, CampaignStorageService::findChapter(*campaign, run.record.currentChapter)};
+}
+
+CharacterSheetView::CharacterSheetView(AppContext& ctx, std::optional<Protagonist> protagonist,
+                                       std::optional<CampaignManifest> campaign,
+                                       std::function<void(const Protagonist&)> onSelect, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_protagonist(std::move(protagonist)), m_campaign(std::move(campaign)),
+      m_onSelect(std::move(onSelect)) {
+    setObjectName(QStringLiteral("characterSheetView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("characterSheetScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->installEventFilter(this);
+    layout->addWidget(m_scroll);
+
+    connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &CharacterSheetView::rebuild);
+    rebuild();
+}
+
+CharacterSheetView::~CharacterSheetView() = default;
+
+void CharacterSheetView::rebuild() {
+    const GameState& state = m_ctx.gameControllerProvider().state();
+    m_shown = sheetProtagonist(m_protagonist, state);
+
+    auto* canvas = new QWidget;
+    canvas->setObjectName(QStringLiteral("characterSheetCanvas"));
+    auto* column = new QVBoxLayout(canvas);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!m_shown) {
+        m_pictureBlock = nullptr;
+        m_lists = nullptr;
+        auto* none = makeLabel(QStringLiteral("No character active."), theme::uiFont(theme::fontSizeTitle),
+                               theme::textMuted, canvas);
+        none->setObjectName(QStringLiteral("noCharacterLabel"));
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none, 1);
+    } else {
+        m_pictureBlock = buildPictureBlock(*m_shown);
+        column->addWidget(m_pictureBlock);
+        m_lists = buildLists(*m_shown);
+        column->addWidget(m_lists);
+        column->addStretch();
+    }
+    // Later: a rebuild can come from inside a handler of the old content.
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_scroll->setWidget(canvas);
+    fitPictureBlock();
+    updateGeometry();
+}
+
+QSize CharacterSheetView::sizeHint() const {
+    if (!m_lists)
+        return {theme::sheetMaxWidth, 240};
+    // As tall as the content: the sheet caps it at its own limit.
+    return {theme::sheetMaxWidth, theme::sheetMaxWidth + m_lists->sizeHint().height()};
+}
+
+bool CharacterSheetView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fitPictureBlock();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CharacterSheetView::fitPictureBlock() {
+    if (!m_pictureBlock)
+        return;
+    // A square as wide as the sheet, unless the texts over it need more height.
+    const int width = m_scroll->viewport()->width();
+    const QLayout* layout = m_pictureBlock->layout();
+    const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalMinimumSize().height();
+    m_pictureBlock->setFixedHeight(std::max(width, needed));
+}
+
+void CharacterSheetView::continueRun(const RunEntry& run) {
+    if (!m_shown)
+        return;
+    CampaignListProvider& campaigns = m_ctx.campaignListProvider();
+    campaigns.watch();
+    AppContext& ctx = m_ctx;
+    const Protagonist who = *m_shown;
+    QPointer<QWidget> self(this);
+    if (!campaigns.isLoading()) {
+        continueWithList(ctx, campaigns.value().value_or(QList<CampaignManifest>()), run, who, self);
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(&campaigns, &AsyncProviderBase::changed, &campaigns,
+                          [&ctx, &campaigns, connection, run, who, self] {
+                              if (campaigns.isLoading())
+                                  return;
+                              QObject::disconnect(*connection);
+                              continueWithList(ctx, campaigns.value().value_or(QList<CampaignManifest>()), run, who,
+                                               self);
+                          });
+}
+
+QWidget* CharacterSheetView::buildPictureBlock(const Protagonist& protagonist) {
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("pictureBlock"));
+
+    auto* portrait = new DynamicAssetImage(m_ctx.assetBundle(), nullptr, block);
+    portrait->setObjectName(QStringLiteral("sheetPortrait"));
+    portrait->setFallback(makeIconFallback(QStringLiteral("person"), 160, theme::surfaceLow));
+    portrait->setAssetPath(protagonist.effectivePortraitPath());
+    keepFillingParent(portrait);
+    auto* shade = new GradientShade(Qt::Vertical,
+                                    {{0.0, QColor(11, 17, 32, 0)},
+                                     {0.35, QColor(11, 17, 32, 0)},
+                                     {0.62, QColor(11, 17, 32, 200)},
+                                     {1.0, QColor(11, 17, 32, 250)}},
+                                    block);
+    keepFillingParent(shade);
+
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(kSideMargin, kSideMargin, kSideMargin, kSideMargin);
+    layout->setSpacing(theme::spacing);
+
+    if (m_onSelect) {
+        auto* select = new QPushButton(m_campaign ? QStringLiteral("Embark") : QStringLiteral("Select"), block);
+        select->setObjectName(QStringLiteral("selectButton"));
+        select->setIcon(materialIcon(m_campaign ? QStringLiteral("play_arrow") : QStringLiteral("check"), theme::onGold,
+                                     theme::iconSizeSmall + 2));
+        theme::setButtonVariant(select, theme::ButtonVariant::Primary);
+        select->setAutoDefault(true);
+        connect(select, &QPushButton::clicked, this, [this] {
+            if (m_shown && m_onSelect)
+                m_onSelect(*m_shown);
+        });
+        layout->addWidget(select, 0, Qt::AlignLeft | Qt::AlignTop);
+    }
+    layout->addStretch(1);
+
+    auto* nameRow = new QHBoxLayout;
+    auto* name = new ElidedLabel(protagonist.name, 1, block);
+    name->setObjectName(QStringLiteral("sheetName"));
+    name->setFont(theme::uiFont(theme::fontSizeHeadline + 5, QFont::Bold));
+    name->setColor(theme::gold);
+    nameRow->addWidget(name, 1);
+    auto* levelClass = makeLabel(QStringLiteral("Level ") + QString::number(protagonist.level) + QLatin1Char(' ') +
+                                     protagonist.characterClass,
+                                 theme::uiFont(theme::fontSizeBody + 1, QFont::DemiBold), theme::textSecondary, block);
+    levelClass->setObjectName(QStringLiteral("sheetLevelClass"));
+    nameRow->addWidget(levelClass, 0, Qt::AlignRight | Qt::AlignVCenter);
+    layout->addLayout(nameRow);
+
+    const double fraction = hitPointFraction(protagonist.health.current, protagonist.health.max);
+    const QColor hpColor = hitPointColor(fraction);
+    auto* hpRow = new QHBoxLayout;
+    hpRow->addWidget(makeLabel(QStringLiteral("HIT POINTS"), theme::capsFont(), theme::textMuted, block));
+    hpRow->addStretch();
+    auto* hpText = makeLabel(QStringLiteral("HP %1 / %2").arg(protagonist.health.current).arg(protagonist.health.max),
+                             theme::uiFont(theme::fontSizeBody, QFont::Bold), hpColor, block);
+    hpText->setObjectName(QStringLiteral("hitPointsText"));
+    hpText->setProperty("textColor", hpColor);
+    hpRow->addWidget(hpText);
+    layout->addLayout(hpRow);
+    layout->addWidget(new HitPointBar(fraction, hpColor, block));
+    layout->addSpacing(theme::spacingSmall);
+
+    auto* stats = new QHBoxLayout;
+    stats->setSpacing(theme::spacing);
+    for (const auto& [label, score] : protagonist.attributes.toMap())
+        stats->addWidget(_buildCompactStat(label, score, protagonist.attributes.getModifier(label.toLower())), 1);
+    layout->addLayout(stats);
+
+    const OrderedMap<QString, int> skills = protagonist.skills.toMap();
+    if (!skills.isEmpty()) {
+        auto* badges = new QWidget(block);
+        badges->setObjectName(QStringLiteral("skillBadges"));
+        auto* flow = new FlowLayout(badges, theme::spacing - 2);
+        for (const auto& [label, rank] : skills)
+            flow->addWidget(_buildSkillBadge(label, rank));
+        layout->addWidget(badges);
+    }
+    return block;
+}
+
+QWidget* CharacterSheetView::buildLists(const Protagonist& protagonist) {
+    const GameState& state = m_ctx.gameControllerProvider().state();
+    auto* lists = new QWidget;
+    lists->setObjectName(QStringLiteral("sheetLists"));
+    auto* column = new QVBoxLayout(lists);
+    column->setContentsMargins(kSideMargin, kSideMargin, kSideMargin, kSideMargin + theme::spacing);
+    column->setSpacing(theme::spacing + 2);
+
+    const QList<InventoryItem> inventory = sheetInventory(protagonist, m_campaign, state);
+    if (!inventory.isEmpty()) {
+        column->addWidget(_buildSectionHeader(QStringLiteral("INVENTORY")));
+        for (const InventoryItem& item : inventory)
+            column->addWidget(buildItemRow(resolveInventoryRow(item, m_campaign, state)));
+        column->addSpacing(theme::spacing);
+    }
+
+    auto emptyLine = [lists](const QString& text, const QString& objectName) {
+        QFont font = theme::uiFont(theme::fontSizeBody);
+        font.setItalic(true);
+        auto* label = makeLabel(text, font, theme::textMuted, lists);
+        label->setObjectName(objectName);
+        return label;
+    };
+    const RunLists runs = splitRuns(protagonist);
+    column->addWidget(_buildSectionHeader(QStringLiteral("CAMPAIGNS IN PROGRESS")));
+    if (runs.inProgress.isEmpty())
+        column->addWidget(emptyLine(QStringLiteral("No active campaigns in progress."), QStringLiteral("noRunsLabel")));
+    for (const RunEntry& run : runs.inProgress)
+        column->addWidget(buildRunCard(run));
+    column->addSpacing(theme::spacing);
+
+    column->addWidget(_buildSectionHeader(QStringLiteral("COMPLETION LOG")));
+    if (runs.completed.isEmpty())
+        column->addWidget(
+            emptyLine(QStringLiteral("No completed campaign runs yet."), QStringLiteral("noCompletedLabel")));
+    for (const RunEntry& run : runs.completed)
+        column->addWidget(buildCompletedCard(run));
+    return lists;
+}
+
+QWidget* CharacterSheetView::buildItemRow(const InventoryRow& row) {
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("inventoryRow"));
+    frame->setProperty("itemName", row.name);
+    frame->setStyleSheet(QStringLiteral("#inventoryRow { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                             .arg(theme::cssColor(withAlpha(theme::background, 110)), theme::cssColor(theme::outline)));
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(10, 10, 12, 10);
+    layout->setSpacing(12);
+
+    auto* picture = new DynamicAssetImage(m_ctx.assetBundle(), nullptr, frame);
+    picture->setObjectName(QStringLiteral("itemPicture"));
+    picture->setFallback(makeIconFallback(QStringLiteral("inventory_2"), 26, theme::surfaceLow));
+    picture->setFixedSize(kItemPicture, kItemPicture);
+    picture->setAssetPath(row.picture);
+    layout->addWidget(picture, 0, Qt::AlignTop);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto* top = new QHBoxLayout;
+    auto* name = new ElidedLabel(row.name, 1, frame);
+    name->setObjectName(QStringLiteral("itemName"));
+    name->setFont(theme::uiFont(theme::fontSizeBody + 0.5, QFont::Bold));
+    top->addWidget(name, 1);
+    if (row.weight > 0) {
+        auto* weight = makeLabel(weightText(row.weight), theme::uiFont(theme::fontSizeSmall), theme::textMuted, frame);
+        weight->setObjectName(QStringLiteral("itemWeight"));
+        top->addWidget(weight);
+    }
+    text->addLayout(top);
+    if (!row.description.isEmpty()) {
+        auto* description = new ElidedLabel(row.description, 2, frame);
+        description->setObjectName(QStringLiteral("itemDescription"));
+        description->setFont(theme::uiFont(theme::fontSizeSmall + 0.5));
+        description->setColor(theme::textSecondary);
+        text->addWidget(description);
+    }
+    text->addStretch();
+    layout->addLayout(text, 1);
+
+    if (row.quantity > 1) {
+        auto* quantity = makeLabel(QStringLiteral("x") + QString::number(row.quantity),
+                                   theme::uiFont(theme::fontSizeSmall + 0.5, QFont::Bold), theme::onGold, frame);
+        quantity->setObjectName(QStringLiteral("itemQuantity"));
+        quantity->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 8px;")
+                                    .arg(theme::cssColor(theme::onGold), theme::cssColor(theme::gold)));
+        layout->addWidget(quantity, 0, Qt::AlignVCenter);
+    }
+    return frame;
+}
+
+QWidget* CharacterSheetView::buildRunCard(const RunEntry& run) {
+    auto* card = new TappableCard;
+    card->setObjectName(QStringLiteral("runCard"));
+    card->setProperty("runKey", run.key);
+    card->setAccessibleName(runTitle(run.key));
+    card->setOutsideColor(theme::surface);
+    card->setFillColor(theme::surfaceHigh);
+    card->setBorderColor(withAlpha(theme::gold, 90));
+    card->setCornerRadius(theme::radiusMedium);
+    card->setMinimumHeight(64);
+
+    auto* layout = new QHBoxLayout(card);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(12);
+    layout->addWidget(materialIconLabel(QStringLiteral("explore"), theme::gold, 26, card));
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto* title = new ElidedLabel(runTitle(run.key), 1, card);
+    title->setObjectName(QStringLiteral("runTitle"));
+    title->setFont(theme::uiFont(theme::fontSizeBody + 0.5, QFont::Bold));
+    text->addWidget(title);
+    auto* progress = new ElidedLabel(runProgressText(run.record), 1, card);
+    progress->setObjectName(QStringLiteral("runProgress"));
+    progress->setFont(theme::uiFont(theme::fontSizeSmall + 0.5));
+    progress->setColor(theme::textMuted);
+    text->addWidget(progress);
+    layout->addLayout(text, 1);
+
+    auto* wealth = new QFrame(card);
+    wealth->setObjectName(QStringLiteral("runWealthBadge"));
+    wealth->setAttribute(Qt::WA_TransparentForMouseEvents);
+    wealth->setStyleSheet(QStringLiteral("#runWealthBadge { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                              .arg(theme::cssColor(withAlpha(theme::gold, 30)), theme::cssColor(withAlpha(theme::gold, 140))));
+    auto* wealthLayout = new QHBoxLayout(wealth);
+    wealthLayout->setContentsMargins(10, 3, 10, 3);
+    auto* wealthText = new CoinTextLabel(runWealthText(run.record), wealth);
+    wealthText->setObjectName(QStringLiteral("runWealth"));
+    wealthText->setFont(theme::uiFont(theme::fontSizeSmall + 0.5, QFont::Bold));
+    wealthText->setColor(theme::gold);
+    wealthLayout->addWidget(wealthText);
+    layout->addWidget(wealth, 0, Qt::AlignVCenter);
+
+    connect(card, &TappableCard::clicked, this, [this, run] { continueRun(run); });
+    return card;
+}
+
+QWidget* CharacterSheetView::buildCompletedCard(const RunEntry& run) {
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("completedRunCard"));
+    card->setProperty("runKey", run.key);
+    card->setStyleSheet(QStringLiteral("#completedRunCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                            .arg(theme::cssColor(withAlpha(theme::success, 28)), theme::cssColor(withAlpha(theme::success, 150))));
+    card->setMinimumHeight(64);
+    auto* layout = new QHBoxLayout(card);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(12);
+    layout->addWidget(materialIconLabel(QStringLiteral("military_tech"), theme::success, 26, card));
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto* title = new ElidedLabel(runTitle(run.key), 1, card);
+    title->setObjectName(QStringLiteral("completedTitle"));
+    title->setFont(theme::uiFont(theme::fontSizeBody + 0.5, QFont::Bold));
+    title->setColor(theme::success);
+    text->addWidget(title);
+    auto* summary = new CoinTextLabel(completedRunText(run.record), card);
+    summary->setObjectName(QStringLiteral("completedSummary"));
+    summary->setFont(theme::uiFont(theme::fontSizeSmall + 0.5));
+    summary->setColor(theme::success);
+    summary->setCoinColor(theme::success);
+    text->addWidget(summary);
+    layout->addLayout(text, 1);
+    layout->addWidget(materialIconLabel(QStringLiteral("check_circle"), theme::success, 24, card));
+    return card;
+}
+
+QWidget* CharacterSheetView::_buildSectionHeader(const QString& text) {
+    auto* header = makeLabel(text, theme::capsFont(theme::fontSizeBody, QFont::Bold), theme::gold, nullptr);
+    header->setObjectName(QStringLiteral("sectionHeader"));
+    QFont font = header->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    header->setFont(font);
+    return header;
+}
+
+QWidget* CharacterSheetView::_buildCompactStat(const QString& label, int score, int modifier) {
+    auto* tile = new QFrame;
+    tile->setObjectName(QStringLiteral("statTile"));
+    tile->setProperty("statLabel", label);
+    tile->setStyleSheet(QStringLiteral("#statTile { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                            .arg(theme::cssColor(QColor(30, 41, 59, 200)), theme::cssColor(withAlpha(theme::gold, 60))));
+    auto* layout = new QVBoxLayout(tile);
+    layout->setContentsMargins(4, 6, 4, 6);
+    layout->setSpacing(0);
+    auto* name = makeLabel(label, theme::capsFont(theme::fontSizeSmall - 0.5), theme::textMuted, tile);
+    name->setObjectName(QStringLiteral("statLabel"));
+    auto* value = makeLabel(QString::number(score), theme::uiFont(theme::fontSizeTitle + 2, QFont::Bold),
+                            theme::textPrimary, tile);
+    value->setObjectName(QStringLiteral("statScore"));
+    auto* mod = makeLabel(modifierText(modifier), theme::uiFont(theme::fontSizeSmall, QFont::Bold), theme::gold, tile);
+    mod->setObjectName(QStringLiteral("statModifier"));
+    for (QLabel* l : {name, value, mod}) {
+        l->setAlignment(Qt::AlignCenter);
+        layout->addWidget(l);
+    }
+    return tile;
+}
+
+QWidget* CharacterSheetView::_buildSkillBadge(const QString& label, int rank) {
+    auto* badge = new QFrame;
+    badge->setObjectName(QStringLiteral("skillBadge"));
+    badge->setProperty("skillLabel", label);
+    badge->setStyleSheet(QStringLiteral("#skillBadge { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                             .arg(theme::cssColor(withAlpha(theme::gold, 28)), theme::cssColor(withAlpha(theme::gold, 120))));
+    auto* layout = new QHBoxLayout(badge);
+    layout->setContentsMargins(10, 3, 10, 3);
+    layout->setSpacing(6);
+    auto* name = makeLabel(label, theme::uiFont(theme::fontSizeSmall + 0.5), theme::textPrimary, badge);
+    name->setObjectName(QStringLiteral("skillLabel"));
+    auto* bonus = makeLabel(skillBadgeText(rank), theme::uiFont(theme::fontSizeSmall + 0.5, QFont::Bold), theme::gold, badge);
+    bonus->setObjectName(QStringLiteral("skillBonus"));
+    layout->addWidget(name);
+    layout->addWidget(bonus);
+    return badge;
+}
+
+} // namespace talevar

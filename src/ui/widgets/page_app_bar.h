@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QHBoxLayout;
+class QToolButton;
+
+namespace talevar {
+
+// The top bar of a full-window page: one optional leading icon button, a centred title
+// (icon and small capitals in gold) and icon buttons at the right. Buttons carry a tooltip
+// and an objectName, take the Tab focus and react to Enter, Return and Space.
+class PageAppBar : public QWidget {
+    Q_OBJECT
+public:
+    PageAppBar(const QString& titleIcon, const QString& title, QWidget* parent = nullptr);
+
+    // Adds a button; it is owned by the bar. Connect to its clicked() signal.
+    QToolButton* setLeadingButton(const QString& iconName, const QString& tooltip, const QString& objectName);
+    QToolButton* addActionButton(const QString& iconName, const QString& tooltip, const QString& objectName);
+
+    QString title() const { return m_title; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QToolButton* makeButton(const QString& iconName, const QString& tooltip, const QString& objectName);
+    // Keeps the title centred on the bar whatever the number of buttons on each side.
+    void balanceSides();
+
+    QString m_title;
+    QWidget* m_leading = nullptr;
+    QWidget* m_actions = nullptr;
+    QHBoxLayout* m_leadingLayout = nullptr;
+    QHBoxLayout* m_actionsLayout = nullptr;
+};
+
+} // namespace talevar

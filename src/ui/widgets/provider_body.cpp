@@ -1,0 +1,80 @@
+#include "ui/widgets/provider_body.h"
+
+#include "ui/kit/progress_spinner.h"
+#include "ui/kit/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace talevar {
+
+ProviderBody::ProviderBody(int maxContentWidth, QWidget* parent) : QStackedWidget(parent) {
+    auto* loading = new QWidget(this);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    m_spinner = new ProgressSpinner(loading);
+    m_spinner->setObjectName(QStringLiteral("bodySpinner"));
+    m_spinner->setColor(theme::gold);
+    loadingLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    addWidget(loading);
+
+    auto* messagePage = new QWidget(this);
+    auto* messageLayout = new QVBoxLayout(messagePage);
+    messageLayout->setContentsMargins(theme::spacingHuge, theme::spacingHuge, theme::spacingHuge, theme::spacingHuge);
+    m_message = new QLabel(messagePage);
+    m_message->setObjectName(QStringLiteral("bodyMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setFont(theme::uiFont(theme::fontSizeTitle));
+    messageLayout->addWidget(m_message, 0, Qt::AlignCenter);
+    addWidget(messagePage);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("cardList"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* canvas = new QWidget;
+    auto* centring = new QHBoxLayout(canvas);
+    centring->setContentsMargins(theme::spacingLarge, theme::spacingLarge, theme::spacingLarge, theme::spacingLarge);
+    auto* column = new QWidget(canvas);
+    column->setMaximumWidth(maxContentWidth);
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(theme::spacingLarge);
+    m_column->addStretch();
+    centring->addWidget(column);
+    m_scroll->setWidget(canvas);
+    addWidget(m_scroll);
+}
+
+void ProviderBody::showLoading() {
+    setCurrentIndex(0);
+}
+
+void ProviderBody::showMessage(const QString& text, const QColor& color) {
+    m_message->setText(text);
+    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(theme::cssColor(color)));
+    setCurrentIndex(1);
+}
+
+void ProviderBody::showCards(const QList<QWidget*>& cards) {
+    for (QWidget* old : std::as_const(m_cards)) {
+        // Later: a card may be what started the reload.
+        m_column->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_cards = cards;
+    for (QWidget* card : cards)
+        m_column->insertWidget(m_column->count() - 1, card);
+    setCurrentIndex(2);
+}
+
+QString ProviderBody::message() const {
+    return m_message->text();
+}
+
+} // namespace talevar
