@@ -1,0 +1,112 @@
+#include "art_catalogue.h"
+
+#include "art_canvas.h"
+#include "motifs.h"
+
+namespace talevar::art {
+
+namespace {
+
+// Sizes the screens need: square scenes for the story screen, wide covers for library cards
+// and character cards, portraits for the character sheet, small squares for inventory rows.
+const QSize kScene(1024, 1024);
+const QSize kCover(1024, 640);
+const QSize kPortrait(512, 512);
+const QSize kItem(256, 256);
+
+const QString kCampaign = QStringLiteral("campaigns/sunken_vault/");
+const QString kChapter1 = kCampaign + QStringLiteral("chapter_01/");
+const QString kChapter2 = kCampaign + QStringLiteral("chapter_02/");
+
+template <typename Variant>
+ArtSpec picture(const QString& path, QSize size, const char* subject, void (*motif)(ArtCanvas&, Variant),
+                Variant variant)
+{
+    return {path, size, QString::fromUtf8(subject), [motif, variant](ArtCanvas& c) { motif(c, variant); }};
+}
+
+} // namespace
+
+QList<ArtSpec> artCatalogue()
+{
+    return {
+        // The campaign root: cover, fallback scene, default portrait, items.
+        picture(kCampaign + "cover.jpg", kCover, "The cliff gate of Thrunhald burning gold above the drained lakebed, a lone figure with a lantern", paintShore, Shore::CampaignCover),
+        picture(kCampaign + "default_scene.jpg", kScene, "A pillared hall knee-deep in black water, a drowned moon of light in the floor", paintHall, Hall::DefaultScene),
+        picture(kCampaign + "character.jpg", kPortrait, "Maren Holloway, lakebed delver, goggles pushed up and rope over her shoulder", paintPortrait, Portrait::Delver),
+        picture(kCampaign + "item_storm_lantern.jpg", kItem, "A brass storm lantern, its glass chimney full of flame", paintItem, Item::StormLantern),
+        picture(kCampaign + "item_hemp_rope.jpg", kItem, "A coil of tarred hemp rope", paintItem, Item::Rope),
+        picture(kCampaign + "item_healing_draught.jpg", kItem, "A stoppered clay flask of red cordial", paintItem, Item::Draught),
+        picture(kCampaign + "item_ferry_token.jpg", kItem, "A hexagonal bronze token stamped with a lamp over a wave", paintItem, Item::FerryToken),
+        picture(kCampaign + "item_rune_chalk.jpg", kItem, "A stub of white chalk flecked with gold, and the mark it draws", paintItem, Item::RuneChalk),
+        picture(kCampaign + "item_warden_sigil.jpg", kItem, "A bronze disc inlaid with gold, stamped with an open hand", paintItem, Item::WardenSigil),
+        picture(kCampaign + "item_tally_ledger.jpg", kItem, "A great ledger bound in green leather with brass clasps", paintItem, Item::Ledger),
+        picture(kCampaign + "item_deep_pearl.jpg", kItem, "A glowing pearl on rotted red velvet", paintItem, Item::Pearl),
+        picture(kCampaign + "item_sluice_key.jpg", kItem, "An iron key whose bow is a sluice wheel", paintItem, Item::SluiceKey),
+        picture(kCampaign + "item_brass_cog.jpg", kItem, "A bright brass cog, thick as a loaf", paintItem, Item::BrassCog),
+        picture(kCampaign + "item_thane_signet.jpg", kItem, "A black iron ring set with amber in which a flame moves", paintItem, Item::Signet),
+        picture(kCampaign + "item_lantern_heart.jpg", kItem, "Aurhvel, a coal that beats like a heart", paintItem, Item::LanternHeart),
+
+        // Chapter 1: The Warded Threshold.
+        picture(kChapter1 + "cover.jpg", kCover, "A figure with a lantern before the great door and its three bands of runes", paintGate, Gate::ChapterCover),
+        picture(kChapter1 + "drained_shore.jpg", kScene, "Dusk over the cracked lakebed; the gate burns halfway up the cliff", paintShore, Shore::Dusk),
+        picture(kChapter1 + "wrecks.jpg", kScene, "Boat skeletons on the mud, a glint under the dwarven barge", paintShore, Shore::Wrecks),
+        picture(kChapter1 + "hesk_fire.jpg", kScene, "An old dwarf woman hunched by a driftwood fire among the wrecks", paintShore, Shore::HeskFire),
+        picture(kChapter1 + "warded_gate.jpg", kScene, "The granite door with carved thanes and three bands of glowing runes", paintGate, Gate::Warded),
+        picture(kChapter1 + "ward_flare.jpg", kScene, "The ward flaring white-gold and throwing out rays", paintGate, Gate::Flare),
+        picture(kChapter1 + "gate_open.jpg", kScene, "The door ajar, warm light pouring over a figure on the threshold", paintGate, Gate::Open),
+        picture(kChapter1 + "antechamber.jpg", kScene, "Pillars in black water with gold lines at the waterline, a glowing pool", paintHall, Hall::Antechamber),
+        picture(kChapter1 + "glowing_pool.jpg", kScene, "A round pool lit from far below, chains hanging into it", paintRound, Round::GlowingPool),
+        picture(kChapter1 + "drowned_chains.jpg", kScene, "Under the water: chains, rising bubbles, gold light from the depths", paintDeep, Deep::Chains),
+        picture(kChapter1 + "drowned.jpg", kScene, "A body sinking away from a small and fading light", paintDeep, Deep::Drowned),
+        picture(kChapter1 + "thane_statues.jpg", kScene, "Three giant thanes lifting dark lamp cages, a ghost glow at their feet", paintWorks, Works::ThreeThanes),
+        picture(kChapter1 + "tallykeeper.jpg", kScene, "The ghost of the Tallykeeper counting coins at a desk that is not there", paintFigure, Figure::Tallykeeper),
+        picture(kChapter1 + "lamp_gallery.jpg", kScene, "A long corridor of hanging lamps, a few still burning", paintHall, Hall::LampsDark),
+        picture(kChapter1 + "lamp_gallery_lit.jpg", kScene, "The corridor with every lamp lit and the ceiling map in gold leaf", paintHall, Hall::LampsLit),
+        picture(kChapter1 + "counting_door.jpg", kScene, "A bronze door stamped with coins and a twelve-slot coin-lock", paintDoor, Door::CountingLock),
+        picture(kChapter1 + "counting_room.jpg", kScene, "Rows of clerks' desks with columns of coins, a green ledger far off", paintHall, Hall::CountingRoom),
+        picture(kChapter1 + "barracks.jpg", kScene, "A slope of rubble with bunk frames, bones and a glowing crack", paintWorks, Works::Barracks),
+        picture(kChapter1 + "shrine.jpg", kScene, "The Deep Mother in her niche with a lit lamp, an offering bowl and a pearl", paintSanctum, Sanctum::Shrine),
+        picture(kChapter1 + "sluice_bridge.jpg", kScene, "A five-span bridge over a chasm beside a pouring sluice, the third span broken", paintWorks, Works::SluiceBridge),
+        picture(kChapter1 + "bridge_landing.jpg", kScene, "The far landing of the bridge, someone waiting with a shuttered lantern", paintWorks, Works::BridgeLanding),
+        picture(kChapter1 + "sella_vane.jpg", kScene, "Sella Vane, salvager, in a harness of hooks and knives, lit from below", paintFigure, Figure::Sella),
+        picture(kChapter1 + "undercroft.jpg", kScene, "A cathedral cistern of pillars in water, a drowned keeper on a ledge", paintHall, Hall::Undercroft),
+        picture(kChapter1 + "undertow.jpg", kScene, "Water turning and turning in the dark", paintDeep, Deep::Undertow),
+        picture(kChapter1 + "threshold_seal.jpg", kScene, "A bronze seal of rune rings around an open hand, seen from above", paintRound, Round::ThresholdSeal),
+        picture(kChapter1 + "seal_open.jpg", kScene, "A spiral stair winding down into gold water", paintRound, Round::SealOpen),
+
+        // Chapter 2: The Gilded Deep.
+        picture(kChapter2 + "cover.jpg", kCover, "The vault of gold with the Lantern Heart floating over its dais", paintVault, Vault::ChapterCover),
+        picture(kChapter2 + "drowned_stair.jpg", kScene, "A round hall where four ways meet, lit from the stair above", paintHall, Hall::DrownedStair),
+        picture(kChapter2 + "forge_hall.jpg", kScene, "Rows of cold beehive forges, one coal still glowing", paintHall, Hall::Forges),
+        picture(kChapter2 + "orla.jpg", kScene, "The ghost of Orla Gildwright holding tongs over a dead hearth", paintFigure, Figure::Orla),
+        picture(kChapter2 + "forge_fire.jpg", kScene, "The forge roaring again, a smith hammering, a new cog glowing", paintFigure, Figure::ForgeFire),
+        picture(kChapter2 + "fallen_warden.jpg", kScene, "A brass warden fallen face-down, the sigil bright in its back", paintFigure, Figure::FallenWarden),
+        picture(kChapter2 + "gear_chapel.jpg", kScene, "A chapel filled with great bronze gears, one cog missing", paintWorks, Works::GearChapel),
+        picture(kChapter2 + "archive.jpg", kScene, "Shelves of slate tablets and a black tablet in a gold frame", paintHall, Hall::Archive),
+        picture(kChapter2 + "tomb_stair.jpg", kScene, "A narrow stair down to a low door with a lamp carved over it", paintSanctum, Sanctum::TombStair),
+        picture(kChapter2 + "thane_tomb.jpg", kScene, "A thane in armour on a white bier under a shaft of gold light", paintSanctum, Sanctum::Tomb),
+        picture(kChapter2 + "causeway.jpg", kScene, "A causeway over black water to a golden door and its brass guardian", paintWorks, Works::Causeway),
+        picture(kChapter2 + "last_warden.jpg", kScene, "The Last Warden, a brass giant with a lamp for a heart", paintFigure, Figure::LastWarden),
+        picture(kChapter2 + "warden_fight.jpg", kScene, "The Warden's brass fist raised over the reader on the causeway", paintFigure, Figure::WardenFight),
+        picture(kChapter2 + "vault_door.jpg", kScene, "A disc of gold taller than three men, ringed with runes", paintDoor, Door::VaultDoor),
+        picture(kChapter2 + "vault_hall.jpg", kScene, "Drifts of gold under a white dome, the Heart floating in its rune cage", paintVault, Vault::Hall),
+        picture(kChapter2 + "sella_gold.jpg", kScene, "Sella Vane sitting on a heap of gold", paintFigure, Figure::SellaGold),
+        picture(kChapter2 + "lantern_heart.jpg", kScene, "Hands closing around the burning Heart", paintVault, Vault::Heart),
+        picture(kChapter2 + "flood.jpg", kScene, "The lake bursting in through the walls, someone running with a light", paintWorks, Works::Flood),
+        picture(kChapter2 + "lightwell.jpg", kScene, "Looking up a broken shaft to a circle of night sky and one star", paintRound, Round::Lightwell),
+        picture(kChapter2 + "undertow.jpg", kScene, "The undertow, with the Heart's light turning in it", paintDeep, Deep::UndertowFlood),
+        picture(kChapter2 + "drowned.jpg", kScene, "Sinking into the deep where the gold lies in drifts", paintDeep, Deep::DrownedDeep),
+        picture(kChapter2 + "surface_night.jpg", kScene, "Hollowmere full again under the stars, a figure on the shore holding a light", paintShore, Shore::NightEscape),
+        picture(kChapter2 + "surface_dawn.jpg", kScene, "Dawn over the misty lakebed, the gate still glowing behind a walker", paintShore, Shore::Dawn),
+
+        // Stock characters and the default portrait.
+        picture(QStringLiteral("characters/character.jpg"), kPortrait, "A hooded adventurer whose face is lost in shadow", paintPortrait, Portrait::Default),
+        picture(QStringLiteral("characters/kaleen_shadowmend.jpg"), kPortrait, "Kaleen Shadowmend, rogue, deep hood and knife harness", paintPortrait, Portrait::Rogue),
+        picture(QStringLiteral("characters/torvald_emberhand.jpg"), kPortrait, "Torvald Emberhand, dwarf runesmith, helm and braided red beard", paintPortrait, Portrait::Runesmith),
+        picture(QStringLiteral("characters/ysolde_marrow.jpg"), kPortrait, "Ysolde Marrow, tide witch, circlet and a floating sigil", paintPortrait, Portrait::TideWitch),
+        picture(QStringLiteral("characters/aldous_venn.jpg"), kPortrait, "Aldous Venn, lamp warden, hooded with an open-hand pendant", paintPortrait, Portrait::LampWarden),
+    };
+}
+
+} // namespace talevar::art

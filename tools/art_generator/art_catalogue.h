@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+namespace talevar::art {
+
+class ArtCanvas;
+
+// One picture of the asset bundle: where it goes, how big it is, what it shows and the motif
+// that paints it.
+struct ArtSpec {
+    QString path; // below the assets folder, e.g. campaigns/sunken_vault/cover.jpg
+    QSize size;
+    QString subject;
+    std::function<void(ArtCanvas&)> paint;
+};
+
+// Every picture the shipped content names, in the order they are painted.
+QList<ArtSpec> artCatalogue();
+
+} // namespace talevar::art
