@@ -1,0 +1,101 @@
+#include "app/game_engine_app.h"
+
+#include "core/models/game_state.h"
+#include "core/state/app_context.h"
+#include "core/state/game_controller.h"
+#include "ui/kit/snack_bar.h"
+#include "ui/views/campaign_selector_view.h"
+#include "ui/views/game_shell.h"
+#include "ui/widgets/page_stack.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <exception>
+
+namespace talevar {
+
+GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx) {
+    setObjectName(QStringLiteral("gameEngineApp"));
+    setWindowTitle(QStringLiteral("Talevar: Interactive Non-Fiction"));
+    resize(kDefaultSize);
+    m_showingShell = !m_ctx.gameControllerProvider().state().isInGame; // so that sync() builds the page
+    connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &GameEngineApp::sync);
+    sync();
+}
+
+GameShell* GameEngineApp::shell() const {
+    return qobject_cast<GameShell*>(centralWidget());
+}
+
+PageStack* GameEngineApp::library() const {
+    return qobject_cast<PageStack*>(centralWidget());
+}
+
+void GameEngineApp::sync() {
+    const GameState& state = m_ctx.gameControllerProvider().state();
+    if (state.isInGame == m_showingShell)
+        return;
+    m_showingShell = state.isInGame;
+    if (m_showingShell) {
+        setPage(new GameShell(m_ctx, builtShellViews()));
+        return;
+    }
+    // The library comes back with the character of the game just left already chosen.
+    std::optional<Protagonist> character;
+    if (state.playerState)
+        character = state.playerState->protagonist;
+    auto* stack = new PageStack;
+    stack->push(new CampaignSelectorView(m_ctx, character, stack));
+    setPage(stack);
+}
+
+void GameEngineApp::setPage(QWidget* page) {
+    // The old page may be delivering the click that switched pages, so it goes later.
+    if (QWidget* old = takeCentralWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    setCentralWidget(page);
+    // Snack bars and sheets over the window stay above the new page.
+    page->lower();
+    page->setFocus(Qt::OtherFocusReason);
+}
+
+void GameEngineApp::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_resumeScheduled)
+        return;
+    m_resumeScheduled = true;
+    // Resume only after the first frame is on screen, so the library is always drawn first.
+    if (QWindow* handle = windowHandle(); handle && !handle->isExposed())
+        handle->installEventFilter(this);
+    else
+        QTimer::singleShot(0, this, &GameEngineApp::resumeLastSession);
+}
+
+bool GameEngineApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        // The expose is painted when this event is handled; resume on the next turn.
+        QTimer::singleShot(0, this, &GameEngineApp::resumeLastSession);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void GameEngineApp::resumeLastSession() {
+    GameController& controller = m_ctx.gameControllerProvider();
+    try {
+        controller.autoResumeLastSession();
+    } catch (const std::exception& e) {
+        // A start that failed after entering the game goes back to the library.
+        if (controller.state().isInGame)
+            controller.exitToMenu();
+        showSnackBar(this, QString::fromUtf8(e.what()));
+    }
+    m_resumed = true;
+    emit resumeFinished();
+}
+
+} // namespace talevar

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace talevar {
+
+class AppContext;
+class GameShell;
+class PageStack;
+
+// The main window: the campaign library (a PageStack holding CampaignSelectorView) while no
+// game runs, the GameShell while GameState.isInGame is true, switching whenever the
+// controller's snapshot flips that flag. Once its first frame is on screen it resumes the
+// last session; an error from that shows in a snack bar and leaves the library up.
+class GameEngineApp : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr QSize kDefaultSize{1280, 860};
+
+    explicit GameEngineApp(AppContext& ctx, QWidget* parent = nullptr);
+
+    // The page shown now; exactly one of them is non-null.
+    GameShell* shell() const;
+    PageStack* library() const;
+    bool hasResumed() const { return m_resumed; }
+
+signals:
+    // The start-up resume has run (whether or not a session was resumed).
+    void resumeFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void sync();
+    void setPage(QWidget* page);
+    void resumeLastSession();
+
+    AppContext& m_ctx;
+    bool m_showingShell = false;
+    bool m_resumeScheduled = false;
+    bool m_resumed = false;
+};
+
+} // namespace talevar

@@ -1,0 +1,121 @@
+#include "ui/views/choice_button.h"
+
+#include "ui/kit/material_icons.h"
+#include "ui/kit/theme.h"
+#include "ui/widgets/text_label.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace talevar {
+
+namespace {
+
+constexpr int kRadius = 10;
+
+QLabel* makeText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    QLabel* label = makeTextLabel(text, font, color, parent);
+    label->setWordWrap(true);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QLabel* makeIcon(const QString& name, const QColor& color, int size, QWidget* parent) {
+    QLabel* icon = materialIconLabel(name, color, size, parent);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return icon;
+}
+
+} // namespace
+
+ChoiceButton::ChoiceButton(const Choice& choice, bool enabled, const QString& lockReason, QWidget* parent)
+    : QAbstractButton(parent), m_choice(choice), m_check(isCheckChoice(choice)),
+      m_colors(choiceColors(enabled, m_check)) {
+    setObjectName(QStringLiteral("choiceButton"));
+    setText(choice.text);
+    setAccessibleName(choice.text);
+    setEnabled(enabled);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    if (enabled)
+        setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    auto* icon = makeIcon(choiceIconName(m_check), m_colors.icon, 20, this);
+    icon->setObjectName(QStringLiteral("choiceIcon"));
+    row->addWidget(icon, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* label = makeText(choice.text, theme::uiFont(theme::fontSizeBody + 0.5, QFont::DemiBold), m_colors.label, this);
+    label->setObjectName(QStringLiteral("choiceLabel"));
+    texts->addWidget(label);
+    if (m_check && choice.rollDetails) {
+        m_checkLine = makeText(checkLineText(*choice.rollDetails), theme::uiFont(theme::fontSizeSmall + 0.5),
+                               m_colors.checkLine, this);
+        m_checkLine->setObjectName(QStringLiteral("choiceCheckLine"));
+        texts->addWidget(m_checkLine);
+    }
+    if (!enabled) {
+        QColor lockColor(Qt::white);
+        lockColor.setAlphaF(0.38);
+        auto* lockRow = new QHBoxLayout;
+        lockRow->setSpacing(6);
+        lockRow->addWidget(makeIcon(QStringLiteral("lock"), lockColor, 12, this), 0, Qt::AlignTop);
+        QFont italic = theme::uiFont(theme::fontSizeSmall + 0.5);
+        italic.setItalic(true);
+        m_lockReason = makeText(lockReason, italic, lockColor, this);
+        m_lockReason->setObjectName(QStringLiteral("choiceLockReason"));
+        lockRow->addWidget(m_lockReason, 1);
+        texts->addLayout(lockRow);
+    }
+    row->addLayout(texts, 1);
+    if (enabled) {
+        m_chevron = makeIcon(QStringLiteral("chevron_right"), theme::textMuted, 20, this);
+        m_chevron->setObjectName(QStringLiteral("choiceChevron"));
+        row->addWidget(m_chevron, 0, Qt::AlignVCenter);
+    }
+}
+
+QString ChoiceButton::checkLine() const {
+    return m_checkLine ? m_checkLine->text() : QString();
+}
+
+QString ChoiceButton::lockReason() const {
+    return m_lockReason ? m_lockReason->text() : QString();
+}
+
+void ChoiceButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = m_colors.background;
+    QColor border = m_colors.border;
+    if (isEnabled()) {
+        if (isDown())
+            fill = fill.lighter(125);
+        else if (underMouse())
+            fill = fill.lighter(115);
+        if (hasFocus())
+            border = theme::gold;
+    }
+    p.setPen(QPen(border, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+}
+
+void ChoiceButton::keyPressEvent(QKeyEvent* event) {
+    // Enter takes a focused choice too (the base class only reacts to Space).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+} // namespace talevar

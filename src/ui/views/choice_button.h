@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/models/story_models.h"
+#include "ui/views/choice_presentation.h"
+
+#include <QAbstractButton>
+#include <QString>
+
+class QLabel;
+
+namespace talevar {
+
+// One choice of the story screen: a rounded, bordered body with a leading die or arrow, the
+// label, the check line for a skill check, and either a trailing chevron (enabled) or a
+// padlock with the lock reason (locked). A locked button is disabled, so it ignores clicks.
+class ChoiceButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    // lockReason is shown only when the choice is locked (enabled false).
+    ChoiceButton(const Choice& choice, bool enabled, const QString& lockReason, QWidget* parent = nullptr);
+
+    const Choice& choice() const { return m_choice; }
+    bool isLocked() const { return !isEnabled(); }
+    bool isCheck() const { return m_check; }
+    const ChoiceColors& colors() const { return m_colors; }
+    // The visible texts; empty when the line is not shown.
+    QString checkLine() const;
+    QString lockReason() const;
+    bool hasChevron() const { return m_chevron != nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    Choice m_choice;
+    bool m_check = false;
+    ChoiceColors m_colors;
+    QLabel* m_checkLine = nullptr;
+    QLabel* m_lockReason = nullptr;
+    QLabel* m_chevron = nullptr;
+};
+
+} // namespace talevar

@@ -1,0 +1,227 @@
+#include "ui/views/game_shell.h"
+
+#include "core/models/game_state.h"
+#include "core/state/app_context.h"
+#include "core/state/game_controller.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/stat_pill.h"
+#include "ui/kit/theme.h"
+#include "ui/views/character_sheet_view.h"
+#include "ui/views/story_body.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/modal_sheet_helper.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace talevar {
+
+namespace {
+
+constexpr int kAppBarHeight = 60;
+constexpr int kBottomBarHeight = 68;
+constexpr int kIconButtonSize = 44;
+
+QToolButton* makeIconButton(const QString& iconName, const QString& tooltip, const QString& objectName,
+                            QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setIcon(materialIcon(iconName, theme::gold, theme::iconSize));
+    button->setIconSize(QSize(theme::iconSize, theme::iconSize));
+    button->setFixedSize(kIconButtonSize, kIconButtonSize);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoRaise(true);
+    button->setProperty("variant", QStringLiteral("icon"));
+    return button;
+}
+
+QString entryObjectName(const QString& prefix, const ShellEntry& entry) {
+    return prefix + entry.label;
+}
+
+} // namespace
+
+QList<ShellEntry> offeredShellEntries(const ShellViews& views) {
+    const ShellEntry all[] = {
+        {0, QStringLiteral("Story"), QStringLiteral("auto_stories")},
+        {1, QStringLiteral("Map"), QStringLiteral("explore_outlined")},
+        {2, QStringLiteral("Character"), QStringLiteral("health_and_safety_outlined")},
+    };
+    const bool offered[] = {bool(views.questMap), bool(views.locationMap), bool(views.characterSheet)};
+    QList<ShellEntry> entries;
+    for (int i = 0; i < 3; ++i) {
+        if (offered[i])
+            entries.append(all[i]);
+    }
+    return entries;
+}
+
+ShellViews builtShellViews() {
+    ShellViews views;
+    views.characterSheet = [](AppContext& ctx) -> QWidget* {
+        return new CharacterSheetView(ctx, std::nullopt, std::nullopt, {});
+    };
+    return views;
+}
+
+GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_views(std::move(views)), m_entries(offeredShellEntries(m_views)) {
+    setObjectName(QStringLiteral("gameShell"));
+    m_selectedTab = m_entries.isEmpty() ? 0 : m_entries.first().index;
+
+    auto* appBar = new QWidget(this);
+    appBar->setObjectName(QStringLiteral("gameShellAppBar"));
+    appBar->setAttribute(Qt::WA_StyledBackground);
+    appBar->setStyleSheet(QStringLiteral("#gameShellAppBar { background: %1; border-bottom: 1px solid %2; }")
+                              .arg(theme::cssColor(theme::surface), theme::cssColor(theme::outline)));
+    appBar->setFixedHeight(kAppBarHeight);
+    auto* bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(theme::spacing, 0, theme::spacingLarge, 0);
+    bar->setSpacing(theme::spacing);
+
+    QToolButton* library = makeIconButton(QStringLiteral("collections_bookmark"), QStringLiteral("Campaign Library"),
+                                          QStringLiteral("libraryButton"), appBar);
+    connect(library, &QToolButton::clicked, this, [this] { m_ctx.gameControllerProvider().exitToMenu(); });
+    bar->addWidget(library);
+
+    m_title = new ElidedLabel(QString(), 1, appBar);
+    m_title->setObjectName(QStringLiteral("gameShellTitle"));
+    m_title->setFont(theme::uiFont(theme::fontSizeTitle, QFont::Bold));
+    m_title->setColor(theme::gold);
+    bar->addWidget(m_title, 1);
+
+    m_score = new StatPill(QStringLiteral("SCORE"), QStringLiteral("0"), appBar);
+    m_score->setObjectName(QStringLiteral("scorePill"));
+    m_moves = new StatPill(QStringLiteral("MOVES"), QStringLiteral("0"), appBar);
+    m_moves->setObjectName(QStringLiteral("movesPill"));
+    bar->addWidget(m_score);
+    bar->addWidget(m_moves);
+
+    m_appBarEntries = new QWidget(appBar);
+    m_appBarEntries->setObjectName(QStringLiteral("appBarEntries"));
+    auto* entryRow = new QHBoxLayout(m_appBarEntries);
+    entryRow->setContentsMargins(theme::spacing, 0, 0, 0);
+    entryRow->setSpacing(theme::spacingSmall);
+    for (const ShellEntry& entry : m_entries) {
+        QToolButton* button =
+            makeIconButton(entry.iconName, entry.label, entryObjectName(QStringLiteral("navButton"), entry), m_appBarEntries);
+        const int index = entry.index;
+        // The wide layout opens the sheet and leaves selectedTab alone.
+        connect(button, &QToolButton::clicked, this, [this, index] { openEntry(index); });
+        entryRow->addWidget(button);
+    }
+    bar->addWidget(m_appBarEntries);
+
+    m_body = new StoryBody(ctx, this);
+
+    m_bottomBar = new QWidget(this);
+    m_bottomBar->setObjectName(QStringLiteral("bottomNavigationBar"));
+    m_bottomBar->setAttribute(Qt::WA_StyledBackground);
+    m_bottomBar->setFixedHeight(kBottomBarHeight);
+    m_bottomBar->setStyleSheet(
+        QStringLiteral("#bottomNavigationBar { background: %1; border-top: 1px solid %2; }"
+                       "#bottomNavigationBar QToolButton { color: %3; background: transparent; border: none;"
+                       " padding-top: 6px; font-weight: 600; }"
+                       "#bottomNavigationBar QToolButton:checked { color: %4; }")
+            .arg(theme::cssColor(theme::surface), theme::cssColor(theme::outline), theme::cssColor(theme::textMuted),
+                 theme::cssColor(theme::gold)));
+    auto* items = new QHBoxLayout(m_bottomBar);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(0);
+    for (const ShellEntry& entry : m_entries) {
+        auto* item = new QToolButton(m_bottomBar);
+        item->setObjectName(entryObjectName(QStringLiteral("bottomNav"), entry));
+        item->setText(entry.label);
+        item->setAccessibleName(entry.label);
+        item->setToolTip(entry.label);
+        QIcon icon;
+        icon.addPixmap(materialPixmap(entry.iconName, theme::textMuted, theme::iconSize), QIcon::Normal, QIcon::Off);
+        icon.addPixmap(materialPixmap(entry.iconName, theme::gold, theme::iconSize), QIcon::Normal, QIcon::On);
+        item->setIcon(icon);
+        item->setIconSize(QSize(theme::iconSize, theme::iconSize));
+        item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        item->setCheckable(true);
+        item->setCursor(Qt::PointingHandCursor);
+        item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        const int index = entry.index;
+        connect(item, &QToolButton::clicked, this, [this, index] { tapBottomItem(index); });
+        items->addWidget(item);
+        m_bottomItems.append(item);
+    }
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(appBar);
+    column->addWidget(m_body, 1);
+    column->addWidget(m_bottomBar);
+
+    connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &GameShell::sync);
+    sync();
+    showSelectedTab();
+    applyWindowSize();
+}
+
+QString GameShell::title() const {
+    return m_title->text();
+}
+
+void GameShell::sync() {
+    const GameState& state = m_ctx.gameControllerProvider().state();
+    m_title->setText(shellTitle(state));
+    m_score->setValue(QString::number(state.score));
+    m_moves->setValue(QString::number(state.moves));
+}
+
+void GameShell::applyWindowSize() {
+    m_wide = isWideWindow(QSizeF(window()->size()));
+    m_appBarEntries->setVisible(m_wide && !m_entries.isEmpty());
+    m_bottomBar->setVisible(!m_wide && !m_entries.isEmpty());
+}
+
+void GameShell::tapBottomItem(int index) {
+    // The item stays highlighted after its sheet closes.
+    m_selectedTab = index;
+    showSelectedTab();
+    openEntry(index);
+}
+
+void GameShell::showSelectedTab() {
+    for (int i = 0; i < m_bottomItems.size(); ++i)
+        m_bottomItems.at(i)->setChecked(m_entries.at(i).index == m_selectedTab);
+}
+
+ModalSheet* GameShell::openEntry(int index) {
+    const ShellViewFactory* factory = nullptr;
+    switch (index) {
+    case 0:
+        factory = &m_views.questMap;
+        break;
+    case 1:
+        factory = &m_views.locationMap;
+        break;
+    case 2:
+        factory = &m_views.characterSheet;
+        break;
+    default:
+        break;
+    }
+    if (!factory || !*factory)
+        return nullptr;
+    return showTalevarModalSheet(this, (*factory)(m_ctx));
+}
+
+void GameShell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyWindowSize();
+}
+
+void GameShell::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    applyWindowSize();
+}
+
+} // namespace talevar

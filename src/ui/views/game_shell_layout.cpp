@@ -1,0 +1,48 @@
+#include "ui/views/game_shell_layout.h"
+
+#include "core/models/game_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace talevar {
+
+bool isWideWindow(const QSizeF& window) {
+    if (std::isnan(window.width()) || std::isnan(window.height()))
+        return false;
+    return window.width() >= window.height();
+}
+
+StoryBodyGeometry storyBodyGeometry(const QSize& body) {
+    const int w = std::max(0, body.width());
+    const int h = std::max(0, body.height());
+    StoryBodyGeometry g;
+    if (w >= h && w - h >= kSituationPanelWidth) {
+        g.layout = StoryBodyLayout::SideBySide;
+        g.illustration = QRect(0, 0, h, h);
+        g.situation = QRect(h, 0, w - h, h);
+        g.content = QSize(w, h);
+    } else if (w >= h) {
+        g.layout = StoryBodyLayout::ScrollingStrip;
+        g.illustration = QRect(0, 0, h, h);
+        g.situation = QRect(h, 0, kSituationPanelWidth, h);
+        g.content = QSize(h + kSituationPanelWidth, h);
+    } else {
+        g.layout = StoryBodyLayout::Column;
+        g.illustration = QRect(0, 0, w, w);
+        g.situation = QRect(0, w, w, 0);
+        g.content = QSize(w, w);
+        g.situationEmbedded = true;
+    }
+    return g;
+}
+
+QString shellTitle(const GameState& state) {
+    if (state.activeCampaign)
+        return state.activeCampaign->title;
+    if (state.story)
+        return state.story->title;
+    return QStringLiteral("Talevar");
+}
+
+} // namespace talevar

@@ -1,0 +1,272 @@
+#include "ui/views/situation_choices_view.h"
+
+#include "core/models/game_state.h"
+#include "core/state/app_context.h"
+#include "core/state/game_controller.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/modal_sheet.h"
+#include "ui/kit/snack_bar.h"
+#include "ui/kit/theme.h"
+#include "ui/views/choice_button.h"
+#include "ui/views/choice_presentation.h"
+#include "ui/widgets/dice_roll_dialog.h"
+#include "ui/widgets/overlay_scroll_area.h"
+#include "ui/widgets/text_label.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <exception>
+
+namespace talevar {
+
+namespace {
+
+const QColor kDescriptionColor{0xD8, 0xDE, 0xE9};
+
+QLabel* makeCaps(const QString& text, QWidget* parent) {
+    return makeTextLabel(text, theme::capsFont(theme::fontSizeSmall + 0.5, QFont::Bold), theme::gold, parent);
+}
+
+QHBoxLayout* headerRow(const QString& iconName, QLabel* label, QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(materialIconLabel(iconName, theme::gold, 16, parent), 0, Qt::AlignVCenter);
+    row->addWidget(label, 1, Qt::AlignVCenter);
+    return row;
+}
+
+// The description as rich text, only to give the serif room between its lines; paragraphs
+// are separated by blank lines in the story text.
+QString descriptionHtml(const QString& text) {
+    static const QRegularExpression blankLines(QStringLiteral("\\n\\s*\\n"));
+    QString html;
+    for (const QString& paragraph : text.split(blankLines, Qt::SkipEmptyParts)) {
+        html += QStringLiteral("<p style=\"margin: 0 0 12px 0; line-height: 145%;\">") +
+                paragraph.trimmed().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+                QStringLiteral("</p>");
+    }
+    return html;
+}
+
+} // namespace
+
+SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx) {
+    setObjectName(QStringLiteral("situationChoicesView"));
+
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("situationContent"));
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(28, 24, 28, 28);
+    column->setSpacing(0);
+
+    m_place = makeCaps(QString(), m_content);
+    m_place->setObjectName(QStringLiteral("placeHeader"));
+    m_place->setWordWrap(true);
+    column->addLayout(headerRow(QStringLiteral("explore"), m_place, m_content));
+    column->addSpacing(10);
+    auto* rule = new QWidget(m_content);
+    rule->setFixedHeight(1);
+    rule->setAttribute(Qt::WA_StyledBackground);
+    rule->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 0.12);"));
+    column->addWidget(rule);
+    column->addSpacing(18);
+
+    m_description = new QLabel(m_content);
+    m_description->setObjectName(QStringLiteral("descriptionText"));
+    m_description->setTextFormat(Qt::RichText);
+    m_description->setWordWrap(true);
+    m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_description->setFont(theme::storyFont(13.0));
+    m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setTextLabelColor(m_description, kDescriptionColor);
+    column->addWidget(m_description);
+    column->addSpacing(16);
+
+    auto* actions = makeCaps(QStringLiteral("AVAILABLE ACTIONS"), m_content);
+    actions->setObjectName(QStringLiteral("availableActionsHeader"));
+    column->addLayout(headerRow(QStringLiteral("call_split"), actions, m_content));
+    column->addSpacing(12);
+    m_choicesLayout = new QVBoxLayout;
+    m_choicesLayout->setSpacing(10);
+    column->addLayout(m_choicesLayout);
+    column->addStretch(1);
+
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new OverlayScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("situationScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_outer->addWidget(m_scroll);
+    m_embedded = !embedded; // so that setEmbedded places the content
+    setEmbedded(embedded);
+
+    // Number keys play the story: key n takes the n-th button when it is enabled.
+    for (int n = 1; n <= 9; ++n) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::Key_0 + n), this);
+        connect(shortcut, &QShortcut::activated, this, [this, n] { takeChoiceNumber(n); });
+    }
+
+    connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &SituationChoicesView::sync);
+    sync();
+}
+
+void SituationChoicesView::setEmbedded(bool embedded) {
+    if (embedded == m_embedded)
+        return;
+    m_embedded = embedded;
+    if (embedded) {
+        m_scroll->takeWidget();
+        m_scroll->hide();
+        m_content->setParent(this);
+        m_outer->addWidget(m_content);
+        m_content->show();
+    } else {
+        m_outer->removeWidget(m_content);
+        m_scroll->setWidget(m_content);
+        m_scroll->show();
+    }
+}
+
+QList<ChoiceButton*> SituationChoicesView::choiceButtons() const {
+    return m_buttons;
+}
+
+QString SituationChoicesView::placeHeader() const {
+    return m_place->text();
+}
+
+QString SituationChoicesView::description() const {
+    return m_descriptionText;
+}
+
+void SituationChoicesView::sync() {
+    const GameState& state = m_ctx.gameControllerProvider().state();
+    m_place->setText(state.currentRoomName.isEmpty() ? QStringLiteral("LOCATION") : state.currentRoomName.toUpper());
+
+    QString text = state.resolvedDescription;
+    if (text.isEmpty() && state.story) {
+        if (const StoryNode* node = state.story->nodes.find(state.currentNodeId))
+            text = node->text;
+    }
+    const bool nodeChanged = m_synced && state.currentNodeId != m_shownNodeId;
+    m_shownNodeId = state.currentNodeId;
+    m_synced = true;
+    showDescription(text, nodeChanged);
+    rebuildChoices();
+}
+
+void SituationChoicesView::showDescription(const QString& text, bool nodeChanged) {
+    const bool hadText = !m_descriptionText.isEmpty();
+    m_descriptionText = text;
+    if (!nodeChanged || !hadText) {
+        // Same node (an action changed the text) or nothing to fade from: show at once.
+        m_description->setText(descriptionHtml(text));
+        return;
+    }
+    delete m_fadingOut; // a fade still running ends here
+    auto* ghost = new QLabel(m_content);
+    ghost->setObjectName(QStringLiteral("descriptionFadingOut"));
+    ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ghost->setPixmap(m_description->grab());
+    ghost->setGeometry(m_description->geometry());
+    m_fadingOut = ghost;
+    m_description->setText(descriptionHtml(text));
+
+    auto* outEffect = new QGraphicsOpacityEffect(ghost);
+    ghost->setGraphicsEffect(outEffect);
+    auto* inEffect = new QGraphicsOpacityEffect(m_description);
+    inEffect->setOpacity(0.0);
+    m_description->setGraphicsEffect(inEffect);
+    ghost->show();
+    ghost->raise();
+
+    auto* fade = new QVariantAnimation(ghost);
+    fade->setDuration(kCrossFadeMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QVariantAnimation::valueChanged, ghost, [outEffect, inEffect](const QVariant& value) {
+        outEffect->setOpacity(1.0 - value.toReal());
+        inEffect->setOpacity(value.toReal());
+    });
+    connect(fade, &QVariantAnimation::finished, ghost, &QObject::deleteLater);
+    // However the ghost goes (faded out, or cut short by a newer fade), the text ends opaque.
+    connect(ghost, &QObject::destroyed, m_description, [this] { m_description->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SituationChoicesView::rebuildChoices() {
+    const GameState& state = m_ctx.gameControllerProvider().state();
+    const PlayerState* player = state.playerState.get();
+    const StoryCampaign* story = state.story.get();
+
+    struct Entry {
+        const Choice* choice;
+        bool enabled;
+        QString lockReason;
+    };
+    QList<Entry> entries;
+    QStringList key{state.currentNodeId};
+    for (const Choice& choice : state.allCurrentChoices) {
+        const bool enabled = isChoiceEnabled(choice, state.availableChoices);
+        const QString reason = enabled ? QString() : lockReasonText(choice, player, story);
+        entries.append({&choice, enabled, reason});
+        key << choice.id << choice.text << (enabled ? QStringLiteral("1") : QStringLiteral("0")) << reason;
+    }
+    if (key == m_choicesKey)
+        return;
+    m_choicesKey = key;
+
+    // Old buttons go later: one of them may be delivering the click that led here.
+    for (ChoiceButton* button : std::as_const(m_buttons)) {
+        m_choicesLayout->removeWidget(button);
+        button->hide();
+        button->deleteLater();
+    }
+    m_buttons.clear();
+    for (const Entry& entry : entries) {
+        auto* button = new ChoiceButton(*entry.choice, entry.enabled, entry.lockReason, m_content);
+        const Choice choice = *entry.choice;
+        connect(button, &ChoiceButton::clicked, this, [this, choice] { takeChoice(choice); });
+        m_choicesLayout->addWidget(button);
+        m_buttons.append(button);
+    }
+}
+
+bool SituationChoicesView::isCoveredByOverlay() const {
+    return ModalSheet::topSheet(this) || DiceRollDialog::openOver(this);
+}
+
+bool SituationChoicesView::takeChoiceNumber(int number) {
+    if (isCoveredByOverlay() || number < 1 || number > m_buttons.size())
+        return false;
+    ChoiceButton* button = m_buttons.at(number - 1);
+    if (button->isLocked())
+        return false;
+    takeChoice(button->choice());
+    return true;
+}
+
+void SituationChoicesView::takeChoice(const Choice& choice) {
+    GameController& controller = m_ctx.gameControllerProvider();
+    if (isCheckChoice(choice) && choice.rollDetails) {
+        if (DiceRollDialog::openOver(this))
+            return;
+        // The controller outlives every dialog, so the dialog may call it whenever it rolls.
+        new DiceRollDialog(this, choice, [&controller, choice] { return controller.makeChoice(choice); });
+        return;
+    }
+    try {
+        controller.makeChoice(choice);
+    } catch (const std::exception& e) {
+        showSnackBar(this, QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace talevar

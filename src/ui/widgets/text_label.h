@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace talevar {
+
+// A plain-text label in a font and colour of its own. The colour holds inside buttons too,
+// where a label would otherwise draw in the button's text colour.
+QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+// Changes the colour of a label made by makeTextLabel.
+void setTextLabelColor(QLabel* label, const QColor& color);
+
+} // namespace talevar

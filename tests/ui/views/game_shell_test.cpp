@@ -1,0 +1,119 @@
+#include "ui/kit/modal_sheet.h"
+#include "ui/kit/stat_pill.h"
+#include "ui/views/character_sheet_view.h"
+#include "ui/views/game_shell.h"
+#include "ui/views/scene_illustration_view.h"
+#include "ui/views/situation_choices_view.h"
+#include "ui/views/story_body.h"
+#include "ui/views/story_fixture.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace talevar;
+
+namespace {
+
+class GameShellTest : public ::testing::Test {
+protected:
+    GameShellTest() { EXPECT_TRUE(fixture.start()); }
+
+    void showAt(const QSize& size) {
+        shell.resize(size);
+        shell.show();
+        QApplication::setActiveWindow(&shell);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&shell));
+    }
+    QString pill(const char* name) const { return shell.findChild<StatPill*>(QLatin1String(name))->value(); }
+    QToolButton* button(const QString& name) const { return shell.findChild<QToolButton*>(name); }
+
+    test::StoryFixture fixture;
+    GameShell shell{fixture.ctx, builtShellViews()};
+};
+
+TEST_F(GameShellTest, TitleAndPillsFollowTheSession) {
+    showAt({1280, 860});
+    EXPECT_EQ(shell.title(), QStringLiteral("The Quiet Vault"));
+    EXPECT_EQ(pill("scorePill"), QStringLiteral("0"));
+    EXPECT_EQ(pill("movesPill"), QStringLiteral("0"));
+
+    fixture.controller().makeChoice(fixture.choice(QStringLiteral("walk"))); // sets found_map
+    EXPECT_EQ(pill("scorePill"), QStringLiteral("50"));
+    EXPECT_EQ(pill("movesPill"), QStringLiteral("1"));
+    fixture.controller().makeChoice(fixture.choice(QStringLiteral("light"))); // sets lit
+    EXPECT_EQ(pill("scorePill"), QStringLiteral("100"));
+    EXPECT_EQ(pill("movesPill"), QStringLiteral("2"));
+    // A restart is not a move.
+    fixture.controller().makeChoice(fixture.choice(QStringLiteral("restart_chapter")));
+    EXPECT_EQ(pill("movesPill"), QStringLiteral("0"));
+
+    QTest::mouseClick(button(QStringLiteral("libraryButton")), Qt::LeftButton);
+    EXPECT_FALSE(fixture.state().isInGame);
+}
+
+TEST_F(GameShellTest, WideAndNarrowWindowsPlaceTheEntriesDifferently) {
+    const struct {
+        QSize window;
+        bool wide;
+    } cases[] = {{{1000, 1000}, true}, {{800, 1000}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+        showAt(c.window);
+        EXPECT_EQ(shell.isWideLayout(), c.wide);
+        EXPECT_EQ(button(QStringLiteral("navButtonCharacter"))->isVisibleTo(&shell), c.wide);
+        EXPECT_EQ(shell.findChild<QWidget*>(QStringLiteral("bottomNavigationBar"))->isVisibleTo(&shell), !c.wide);
+        // Only entries whose view exists are offered; there is no placeholder for the rest.
+        EXPECT_EQ(button(QStringLiteral("navButtonStory")), nullptr);
+        EXPECT_EQ(button(QStringLiteral("bottomNavMap")), nullptr);
+    }
+}
+
+TEST_F(GameShellTest, NarrowBarHighlightsTheTappedEntryAndOpensItsSheet) {
+    showAt({800, 1000});
+    QToolButton* character = button(QStringLiteral("bottomNavCharacter"));
+    EXPECT_EQ(shell.selectedTab(), 2); // the first offered entry
+    EXPECT_TRUE(character->isChecked());
+
+    QTest::mouseClick(character, Qt::LeftButton);
+    ModalSheet* sheet = ModalSheet::topSheet(&shell);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(qobject_cast<CharacterSheetView*>(sheet->content()), nullptr);
+    // Escape closes the top sheet; the entry stays highlighted.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(ModalSheet::topSheet(&shell), nullptr);
+    EXPECT_EQ(shell.selectedTab(), 2);
+    EXPECT_TRUE(character->isChecked());
+}
+
+TEST_F(GameShellTest, WideButtonOpensTheSheetWithoutChangingTheTab) {
+    showAt({1280, 860});
+    QTest::mouseClick(button(QStringLiteral("navButtonCharacter")), Qt::LeftButton);
+    ASSERT_NE(ModalSheet::topSheet(&shell), nullptr);
+    // While the sheet is open the story does not take number keys.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    EXPECT_EQ(fixture.state().currentNodeId, QStringLiteral("entrance"));
+    EXPECT_EQ(shell.selectedTab(), 2);
+}
+
+TEST_F(GameShellTest, BodyPlacesTheStoryScreenFromItsSize) {
+    showAt({1280, 960}); // a 60-high app bar leaves a 1280 x 900 body
+    StoryBody* body = shell.body();
+    ASSERT_EQ(body->size(), QSize(1280, 900));
+    EXPECT_EQ(body->currentLayout(), StoryBodyLayout::SideBySide);
+    EXPECT_EQ(body->scene()->geometry(), QRect(0, 0, 900, 900));
+    EXPECT_EQ(body->situation()->geometry(), QRect(900, 0, 380, 900));
+    EXPECT_FALSE(body->situation()->isEmbedded());
+
+    showAt({800, 1000});
+    EXPECT_EQ(body->currentLayout(), StoryBodyLayout::Column);
+    EXPECT_TRUE(body->situation()->isEmbedded());
+    EXPECT_EQ(body->scene()->geometry(), QRect(0, 0, 800, 800));
+    // The panel sits below the square and is as tall as its content.
+    EXPECT_EQ(body->situation()->y(), 800);
+    EXPECT_GT(body->situation()->height(), 300);
+    EXPECT_EQ(body->canvas()->height(), 800 + body->situation()->height());
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "ui/kit/snack_bar.h"
+#include "ui/views/choice_button.h"
+#include "ui/views/scene_illustration_view.h"
+#include "ui/views/situation_choices_view.h"
+#include "ui/views/story_fixture.h"
+#include "ui/widgets/dynamic_asset_image.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace talevar;
+
+namespace {
+
+// The situation panel standing alone in a window, over a vault run at its entrance.
+class StoryScreenTest : public ::testing::Test {
+protected:
+    explicit StoryScreenTest(std::vector<std::uint64_t> draws = {}) : fixture(std::move(draws)) {
+        EXPECT_TRUE(fixture.start());
+        view = new SituationChoicesView(fixture.ctx, false, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        window.resize(420, 900);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    ChoiceButton* button(const QString& id) const {
+        for (ChoiceButton* b : view->choiceButtons())
+            if (b->choice().id == id)
+                return b;
+        ADD_FAILURE() << "no button " << id.toStdString();
+        return nullptr;
+    }
+
+    test::StoryFixture fixture;
+    QWidget window;
+    SituationChoicesView* view = nullptr;
+};
+
+TEST_F(StoryScreenTest, ShowsEveryChoiceLockedOnesWithTheirReason) {
+    EXPECT_EQ(view->placeHeader(), QStringLiteral("VAULT ENTRANCE"));
+    EXPECT_EQ(view->description(), QStringLiteral("Cold air spills from the open door."));
+
+    const struct {
+        QString id;
+        bool locked;
+        QString checkLine;
+        QString lockReason;
+        QColor border;
+    } cases[] = {
+        {QStringLiteral("walk"), false, {}, {}, QColor(0x4C, 0x56, 0x6A)},
+        {QStringLiteral("sneak"), false, QStringLiteral("Check: DEXTERITY (stealth) (DC 15)"), {}, QColor(0x9E, 0x7B, 0x35)},
+        {QStringLiteral("key_door"), true, {}, QStringLiteral("Requires: Find the Map \u2022 Requires: old_key"),
+         QColor(0x2B, 0x2E, 0x38)},
+        {QStringLiteral("barred"), true, {}, QStringLiteral("The door is barred."), QColor(0x2B, 0x2E, 0x38)},
+        // A roll without roll details is still a check to look at, but has no check line.
+        {QStringLiteral("fumble"), false, {}, {}, QColor(0x9E, 0x7B, 0x35)},
+    };
+    const QList<ChoiceButton*> buttons = view->choiceButtons();
+    ASSERT_EQ(buttons.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.id.toStdString());
+        ChoiceButton* b = buttons.at(static_cast<qsizetype>(i));
+        EXPECT_EQ(b->choice().id, c.id);
+        EXPECT_EQ(b->isLocked(), c.locked);
+        EXPECT_EQ(b->hasChevron(), !c.locked);
+        EXPECT_EQ(b->checkLine(), c.checkLine);
+        EXPECT_EQ(b->lockReason(), c.lockReason);
+        EXPECT_EQ(b->colors().border, c.border);
+    }
+
+    QTest::mouseClick(button(QStringLiteral("barred")), Qt::LeftButton);
+    EXPECT_EQ(fixture.state().currentNodeId, QStringLiteral("entrance"));
+    EXPECT_EQ(fixture.state().moves, 0);
+}
+
+TEST_F(StoryScreenTest, NodeChangesCrossFadeButTextChangesInPlaceDoNot) {
+    QTest::mouseClick(button(QStringLiteral("walk")), Qt::LeftButton);
+    EXPECT_EQ(fixture.state().currentNodeId, QStringLiteral("hall"));
+    EXPECT_EQ(view->placeHeader(), QStringLiteral("GREAT HALL"));
+    EXPECT_EQ(view->description(), QStringLiteral("The hall is dark."));
+    EXPECT_TRUE(view->isCrossFading());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isCrossFading(), 2000);
+
+    // Same node, new text: shown at once.
+    QTest::mouseClick(button(QStringLiteral("light")), Qt::LeftButton);
+    EXPECT_EQ(view->description(), QStringLiteral("Torchlight fills the hall."));
+    EXPECT_FALSE(view->isCrossFading());
+}
+
+TEST_F(StoryScreenTest, NumberKeysTakeTheMatchingEnabledChoice) {
+    QTest::keyClick(&window, Qt::Key_4); // "barred" is locked
+    QTest::keyClick(&window, Qt::Key_9); // no ninth choice
+    EXPECT_EQ(fixture.state().currentNodeId, QStringLiteral("entrance"));
+    EXPECT_EQ(fixture.state().moves, 0);
+
+    QTest::keyClick(&window, Qt::Key_1);
+    EXPECT_EQ(fixture.state().currentNodeId, QStringLiteral("hall"));
+    EXPECT_EQ(fixture.state().moves, 1);
+}
+
+TEST_F(StoryScreenTest, AFailingChoiceShowsItsErrorAndTheStoryStaysPlayable) {
+    QTest::mouseClick(button(QStringLiteral("fumble")), Qt::LeftButton);
+    auto* snack = window.findChild<SnackBar*>(QStringLiteral("snackBar"));
+    ASSERT_NE(snack, nullptr);
+    EXPECT_TRUE(snack->text().contains(QStringLiteral("fumble"))) << snack->text().toStdString();
+    EXPECT_EQ(fixture.state().currentNodeId, QStringLiteral("entrance"));
+
+    QTest::mouseClick(button(QStringLiteral("walk")), Qt::LeftButton);
+    EXPECT_EQ(fixture.state().currentNodeId, QStringLiteral("hall"));
+}
+
+TEST_F(StoryScreenTest, EmptyResolvedDescriptionAndRoomNameFallBack) {
+    // Straight to the pit: its only segment never holds and its node has no name.
+    Choice fall;
+    fall.id = QStringLiteral("fall");
+    fall.targetNode = QStringLiteral("pit");
+    fixture.controller().makeChoice(fall);
+    EXPECT_EQ(view->placeHeader(), QStringLiteral("LOCATION"));
+    EXPECT_EQ(view->description(), QStringLiteral("You fall into a pit."));
+}
+
+TEST(SceneCaptionTest, FileNameWithoutJpgInCapitals) {
+    const struct {
+        QString path;
+        QString caption;
+    } cases[] = {
+        {QStringLiteral("assets/campaigns/vault/chapter_01/dusty_hall.jpg"), QStringLiteral("DUSTY HALL")},
+        {QStringLiteral("C:/camp/old_gate.jpg.jpg"), QStringLiteral("OLD GATE")},
+        {QStringLiteral("plain_name"), QStringLiteral("PLAIN NAME")},
+        {QStringLiteral("https://example.org/art/map.png"), QStringLiteral("MAP.PNG")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(sceneCaption(c.path), c.caption);
+    }
+}
+
+TEST(SceneIllustrationTest, MissingPictureShowsTheOfflinePanelAndNewPicturesFadeIn) {
+    test::StoryFixture fixture;
+    ASSERT_TRUE(fixture.start());
+    SceneIllustrationView scene(fixture.ctx);
+    scene.resize(400, 400);
+    scene.show();
+
+    DynamicAssetImage* first = scene.currentImage();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->assetPath(), QStringLiteral("assets/campaigns/vault/chapter_01/dusty_hall.jpg"));
+    EXPECT_TRUE(first->isShowingFallback());
+    auto* caption = scene.findChild<QLabel*>(QStringLiteral("sceneFallbackCaption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("DUSTY HALL"));
+
+    fixture.controller().makeChoice(fixture.choice(QStringLiteral("walk")));
+    DynamicAssetImage* second = scene.currentImage();
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(second->assetPath().endsWith(QStringLiteral("/great_hall.jpg")));
+    // Both layers while the new one fades in, then only the new one.
+    EXPECT_EQ(scene.findChildren<DynamicAssetImage*>().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(scene.findChildren<DynamicAssetImage*>().size(), 1, 3000);
+    EXPECT_EQ(scene.currentImage(), second);
+
+    // A change that keeps the picture (a flag in the same room) does not start another fade.
+    fixture.controller().makeChoice(fixture.choice(QStringLiteral("light")));
+    EXPECT_EQ(scene.currentImage(), second);
+}
+
+} // namespace
