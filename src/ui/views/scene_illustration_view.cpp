@@ -23,13 +23,6 @@ namespace {
 // Share of the view's height that the bottom gradient covers.
 constexpr double kShadeShare = 0.3;
 
-QLabel* makeCentredLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    QLabel* label = makeTextLabel(text, font, color, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-
 // Stands in for a scene picture that cannot be shown.
 QWidget* makeSceneFallback(const QString& path) {
     auto* panel = new QWidget;
@@ -43,10 +36,10 @@ QWidget* makeSceneFallback(const QString& path) {
     column->addStretch(1);
     column->addWidget(materialIconLabel(QStringLiteral("castle"), theme::gold, 64, panel), 0, Qt::AlignHCenter);
     column->addSpacing(4);
-    auto* caption = makeCentredLabel(sceneCaption(path), theme::uiFont(theme::fontSizeTitle, QFont::Bold), theme::gold, panel);
+    auto* caption = makeCentredTextLabel(sceneCaption(path), theme::uiFont(theme::fontSizeTitle, QFont::Bold), theme::gold, panel);
     caption->setObjectName(QStringLiteral("sceneFallbackCaption"));
     column->addWidget(caption);
-    auto* offline = makeCentredLabel(QStringLiteral("SCENE VISUAL OFFLINE"), theme::capsFont(theme::fontSizeSmall, QFont::DemiBold),
+    auto* offline = makeCentredTextLabel(QStringLiteral("SCENE VISUAL OFFLINE"), theme::capsFont(theme::fontSizeSmall, QFont::DemiBold),
                               theme::textMuted, panel);
     offline->setObjectName(QStringLiteral("sceneFallbackNote"));
     column->addWidget(offline);

@@ -24,13 +24,6 @@ const QColor kFailure{0xBF, 0x61, 0x6A};
 constexpr int kCardWidth = 340;
 constexpr int kDieSide = 88;
 
-QLabel* makeCentredLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    QLabel* label = makeTextLabel(text, font, color, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 namespace detail {
@@ -125,10 +118,10 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     m_card->setStyleSheet(QStringLiteral("#diceRollCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
                               .arg(theme::cssColor(theme::surface), theme::cssColor(theme::gold)));
 
-    auto* title = makeCentredLabel(QStringLiteral("SKILL CHECK"), theme::capsFont(theme::fontSizeSmall, QFont::Bold),
+    auto* title = makeCentredTextLabel(QStringLiteral("SKILL CHECK"), theme::capsFont(theme::fontSizeSmall, QFont::Bold),
                             theme::gold, m_card);
     title->setObjectName(QStringLiteral("diceRollTitle"));
-    auto* headline = makeCentredLabel(checkHeadlineText(details), theme::uiFont(theme::fontSizeTitle, QFont::Bold),
+    auto* headline = makeCentredTextLabel(checkHeadlineText(details), theme::uiFont(theme::fontSizeTitle, QFont::Bold),
                                theme::textPrimary, m_card);
     headline->setObjectName(QStringLiteral("diceRollHeadline"));
     m_die = new detail::DieFace(m_card);
@@ -138,9 +131,9 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     m_resultPanel->setAttribute(Qt::WA_StyledBackground);
     m_resultPanel->setStyleSheet(QStringLiteral("#diceRollResult { background: %1; border-radius: 12px; }")
                                      .arg(theme::cssColor(theme::surfaceLow)));
-    m_formula = makeCentredLabel({}, theme::uiFont(theme::fontSizeBody), theme::textSecondary, m_resultPanel);
+    m_formula = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody), theme::textSecondary, m_resultPanel);
     m_formula->setObjectName(QStringLiteral("diceRollFormula"));
-    m_verdict = makeCentredLabel({}, theme::uiFont(theme::fontSizeBody + 1, QFont::Bold), theme::textPrimary, m_resultPanel);
+    m_verdict = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody + 1, QFont::Bold), theme::textPrimary, m_resultPanel);
     m_verdict->setObjectName(QStringLiteral("diceRollVerdict"));
     auto* resultLayout = new QVBoxLayout(m_resultPanel);
     resultLayout->setContentsMargins(16, 12, 16, 12);
@@ -149,7 +142,7 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     resultLayout->addWidget(m_verdict);
     m_resultPanel->hide();
 
-    m_errorLabel = makeCentredLabel({}, theme::uiFont(theme::fontSizeBody), theme::dangerLight, m_card);
+    m_errorLabel = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody), theme::dangerLight, m_card);
     m_errorLabel->setObjectName(QStringLiteral("diceRollError"));
     m_errorLabel->hide();
 

@@ -13,6 +13,13 @@ QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& colo
     return label;
 }
 
+QLabel* makeCentredTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    QLabel* label = makeTextLabel(text, font, color, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
 void setTextLabelColor(QLabel* label, const QColor& color) {
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);

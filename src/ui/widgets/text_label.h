@@ -12,6 +12,8 @@ namespace talevar {
 // A plain-text label in a font and colour of its own. The colour holds inside buttons too,
 // where a label would otherwise draw in the button's text colour.
 QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+// The same, centred and wrapping onto as many lines as it needs.
+QLabel* makeCentredTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 // Changes the colour of a label made by makeTextLabel.
 void setTextLabelColor(QLabel* label, const QColor& color);
 
