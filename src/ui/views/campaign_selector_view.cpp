@@ -29,7 +29,7 @@ namespace talevar {
 
 namespace {
 
-constexpr int kCardHeight = 250;
+constexpr int kCardHeight = 280;
 constexpr int kMaxContentWidth = 960;
 
 } // namespace
@@ -58,15 +58,7 @@ QString uninstallConfirmationText(const CampaignManifest& campaign) {
 
 CampaignSelectorView::CampaignSelectorView(AppContext& ctx, std::optional<Protagonist> character, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_character(std::move(character)) {
-    setObjectName(QStringLiteral("campaignSelectorView"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, theme::background);
-    setPalette(pal);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = setUpPage(this, QStringLiteral("campaignSelectorView"));
 
     auto* bar = new PageAppBar(QStringLiteral("bookmarks"), QStringLiteral("CAMPAIGN LIBRARY"), this);
     connect(bar->setLeadingButton(QStringLiteral("group"), QStringLiteral("Select Character"),
@@ -92,27 +84,9 @@ CampaignSelectorView::CampaignSelectorView(AppContext& ctx, std::optional<Protag
 CampaignSelectorView::~CampaignSelectorView() = default;
 
 void CampaignSelectorView::rebuildBody() {
-    ProviderBody* body = m_body;
-    const CampaignListProvider& campaigns = m_ctx.campaignListProvider();
-    switch (campaigns.status()) {
-    case AsyncStatus::Loading:
-        body->showLoading();
-        return;
-    case AsyncStatus::Failed:
-        body->showMessage(QStringLiteral("Failed to load campaigns:\n") + campaigns.error(), theme::danger);
-        return;
-    case AsyncStatus::Loaded:
-        break;
-    }
-    const QList<CampaignManifest>& list = *campaigns.value();
-    if (list.isEmpty()) {
-        body->showMessage(QStringLiteral("No campaigns installed."), theme::textMuted);
-        return;
-    }
-    QList<QWidget*> cards;
-    for (const CampaignManifest& campaign : list)
-        cards.append(buildCard(campaign));
-    body->showCards(cards);
+    m_body->showProvider(m_ctx.campaignListProvider(), QStringLiteral("Failed to load campaigns:\n"),
+                         QStringLiteral("No campaigns installed."),
+                         [this](const CampaignManifest& campaign) { return buildCard(campaign); });
 }
 
 QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {

@@ -73,15 +73,7 @@ QString cardBackgroundPath(const Protagonist& protagonist, const std::optional<C
 CharacterSelectorView::CharacterSelectorView(AppContext& ctx, std::optional<CampaignManifest> campaign,
                                              std::optional<Protagonist> character, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_campaign(std::move(campaign)), m_character(std::move(character)) {
-    setObjectName(QStringLiteral("characterSelectorView"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, theme::background);
-    setPalette(pal);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = setUpPage(this, QStringLiteral("characterSelectorView"));
 
     auto* bar = new PageAppBar(QStringLiteral("group"), QStringLiteral("SELECT CHARACTER"), this);
     connect(bar->setLeadingButton(QStringLiteral("arrow_back"), QStringLiteral("Campaign Library"),
@@ -110,25 +102,8 @@ CharacterSelectorView::CharacterSelectorView(AppContext& ctx, std::optional<Camp
 CharacterSelectorView::~CharacterSelectorView() = default;
 
 void CharacterSelectorView::rebuildBody() {
-    switch (m_list->status()) {
-    case AsyncStatus::Loading:
-        m_body->showLoading();
-        return;
-    case AsyncStatus::Failed:
-        m_body->showMessage(QStringLiteral("Error: ") + m_list->error(), theme::danger);
-        return;
-    case AsyncStatus::Loaded:
-        break;
-    }
-    const QList<Protagonist>& characters = *m_list->value();
-    if (characters.isEmpty()) {
-        m_body->showMessage(QStringLiteral("No characters found."), theme::textMuted);
-        return;
-    }
-    QList<QWidget*> cards;
-    for (const Protagonist& protagonist : characters)
-        cards.append(buildCard(protagonist));
-    m_body->showCards(cards);
+    m_body->showProvider(*m_list, QStringLiteral("Error: "), QStringLiteral("No characters found."),
+                         [this](const Protagonist& protagonist) { return buildCard(protagonist); });
 }
 
 QWidget* CharacterSelectorView::buildCard(const Protagonist& protagonist) {

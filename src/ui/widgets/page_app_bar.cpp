@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -109,6 +110,18 @@ void PageAppBar::balanceSides() {
     const int width = std::max(1, buttons) * (kButtonSize + theme::spacingSmall);
     m_leading->setFixedWidth(width);
     m_actions->setFixedWidth(width);
+}
+
+QVBoxLayout* setUpPage(QWidget* page, const QString& objectName) {
+    page->setObjectName(objectName);
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, theme::background);
+    page->setPalette(pal);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
 }
 
 void PageAppBar::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 
 class QHBoxLayout;
 class QToolButton;
+class QVBoxLayout;
 
 namespace talevar {
 
@@ -36,5 +37,9 @@ private:
     QHBoxLayout* m_leadingLayout = nullptr;
     QHBoxLayout* m_actionsLayout = nullptr;
 };
+
+// Gives a full-window page the screen background and returns its column layout (no margins),
+// to which the page adds its PageAppBar and body.
+QVBoxLayout* setUpPage(QWidget* page, const QString& objectName);
 
 } // namespace talevar

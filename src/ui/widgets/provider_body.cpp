@@ -73,6 +73,14 @@ void ProviderBody::showCards(const QList<QWidget*>& cards) {
     setCurrentIndex(2);
 }
 
+QColor ProviderBody::failedColor() {
+    return theme::danger;
+}
+
+QColor ProviderBody::emptyColor() {
+    return theme::textMuted;
+}
+
 QString ProviderBody::message() const {
     return m_message->text();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/state/async_provider.h"
+
 #include <QColor>
 #include <QList>
 #include <QStackedWidget>
@@ -26,10 +28,39 @@ public:
     // Replaces the cards; the body takes ownership.
     void showCards(const QList<QWidget*>& cards);
 
+    // Shows provider's state: the spinner while loading, failedPrefix + the error in red,
+    // emptyText for an empty list, else build(item) for every item in order.
+    template <typename T, typename Build>
+    void showProvider(const AsyncProvider<QList<T>>& provider, const QString& failedPrefix, const QString& emptyText,
+                      Build build) {
+        switch (provider.status()) {
+        case AsyncStatus::Loading:
+            showLoading();
+            return;
+        case AsyncStatus::Failed:
+            showMessage(failedPrefix + provider.error(), failedColor());
+            return;
+        case AsyncStatus::Loaded:
+            break;
+        }
+        const QList<T>& items = *provider.value();
+        if (items.isEmpty()) {
+            showMessage(emptyText, emptyColor());
+            return;
+        }
+        QList<QWidget*> built;
+        for (const T& item : items)
+            built.append(build(item));
+        showCards(built);
+    }
+
     QString message() const;
     QList<QWidget*> cards() const { return m_cards; }
 
 private:
+    static QColor failedColor();
+    static QColor emptyColor();
+
     ProgressSpinner* m_spinner = nullptr;
     QLabel* m_message = nullptr;
     QScrollArea* m_scroll = nullptr;

@@ -106,7 +106,7 @@ TEST(CampaignSelectorView, UninstallDialogCancelKeepsAndConfirmRemovesAndReloads
         CampaignSelectorView* view = pushLibrary(h);
         // A live character list must reload too after an uninstall.
         std::shared_ptr<CharacterListProvider> characters = h.ctx().characterListProvider().watch(std::nullopt);
-        ASSERT_TRUE(waitUntil([&] { return !characters->isLoading(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !characters->isLoading(); }));
         QSignalSpy campaignReloads(&h.ctx().campaignListProvider(), &AsyncProviderBase::changed);
         QSignalSpy characterReloads(characters.get(), &AsyncProviderBase::changed);
 
@@ -134,7 +134,7 @@ TEST(CampaignSelectorView, UninstallDialogCancelKeepsAndConfirmRemovesAndReloads
             continue;
         }
         ASSERT_TRUE(h.waitForCampaigns());
-        ASSERT_TRUE(waitUntil([&] { return !characters->isLoading(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !characters->isLoading(); }));
         QApplication::processEvents();
         EXPECT_GE(campaignReloads.count(), 2); // loading, then loaded
         EXPECT_GE(characterReloads.count(), 2);
@@ -168,7 +168,7 @@ TEST(CampaignSelectorView, CardWithCharacterStartsTheCampaignAndPopsToTheFirstPa
     QTest::mouseClick(cardWith(chosen, QStringLiteral("campaignCard"), "campaignTitle", QStringLiteral("Harbor Lights")),
                       Qt::LeftButton);
     const GameController& controller = h.ctx().gameControllerProvider();
-    ASSERT_TRUE(waitUntil([&] { return controller.state().isInGame; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().isInGame; }));
     EXPECT_EQ(controller.state().activeCampaign->id, QStringLiteral("harbor"));
     EXPECT_EQ(controller.state().activeChapter->path, QStringLiteral("chapter_01"));
     EXPECT_EQ(controller.state().playerState->protagonist.name, QStringLiteral("Orin Pike"));
@@ -180,7 +180,7 @@ TEST(CampaignSelectorView, StartThatFindsNoStorySaysSoInASnackBar) {
     CampaignSelectorView* view = pushLibrary(h, h.character(QStringLiteral("Orin Pike")));
     QTest::mouseClick(cardWith(view, QStringLiteral("campaignCard"), "campaignTitle", QStringLiteral("Blank Pages")),
                       Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !h.snackBarText().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.snackBarText().isEmpty(); }));
     EXPECT_EQ(h.snackBarText(), QStringLiteral("Could not find story content for chapter Introduction"));
     EXPECT_FALSE(h.ctx().gameControllerProvider().state().isInGame);
 }
@@ -221,7 +221,7 @@ TEST(CampaignSelectorView, ShowsLoadingThenEmptyMessage) {
     auto* body = view.findChild<ProviderBody*>(QStringLiteral("libraryBody"));
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->currentIndex(), 0); // the spinner while the worker reads
-    ASSERT_TRUE(waitUntil([&] { return !ctx.campaignListProvider().isLoading(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ctx.campaignListProvider().isLoading(); }));
     EXPECT_EQ(body->message(), QStringLiteral("No campaigns installed."));
 }
 
@@ -239,7 +239,7 @@ TEST(CampaignSelectorView, KeyboardTabsToACardAndEnterOpensIt) {
     QTest::keyClick(card, Qt::Key_Return);
     ASSERT_NE(qobject_cast<CharacterSelectorView*>(h.stack()->top()), nullptr);
     // Escape on the new page goes back.
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && h.stack()->top()->isAncestorOf(QApplication::focusWidget()); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() && h.stack()->top()->isAncestorOf(QApplication::focusWidget()); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(h.stack()->depth(), 1);
 }

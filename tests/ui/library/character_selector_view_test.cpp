@@ -31,7 +31,7 @@ CharacterSelectorView* pushSelector(LibraryHarness& h, std::optional<CampaignMan
                                     std::optional<Protagonist> character = std::nullopt) {
     auto* view = new CharacterSelectorView(h.ctx(), std::move(campaign), std::move(character), h.stack());
     h.stack()->push(view);
-    EXPECT_TRUE(waitUntil([view] { return !cardsOf(view, QStringLiteral("characterCard")).isEmpty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([view] { return !cardsOf(view, QStringLiteral("characterCard")).isEmpty(); }));
     return view;
 }
 
@@ -201,7 +201,7 @@ TEST(CharacterSelectorView, SheetButtonEmbarksOrSelects) {
 
         const GameController& controller = h.ctx().gameControllerProvider();
         if (c.withCampaign) {
-            ASSERT_TRUE(waitUntil([&] { return controller.state().isInGame; }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().isInGame; }));
             EXPECT_EQ(controller.state().activeCampaign->id, QStringLiteral("harbor"));
             EXPECT_EQ(controller.state().playerState->protagonist.name, QStringLiteral("Orin Pike"));
             EXPECT_EQ(h.stack()->depth(), 1);

@@ -286,11 +286,11 @@ TEST(CharacterSheetView, ContinueCardStartsTheRunAndReturnsToTheFirstPage) {
     QTest::mouseClick(card, Qt::LeftButton);
 
     const GameController& controller = h.ctx().gameControllerProvider();
-    ASSERT_TRUE(waitUntil([&] { return controller.state().isInGame; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().isInGame; }));
     EXPECT_EQ(controller.state().activeCampaign->id, QStringLiteral("harbor"));
     EXPECT_EQ(controller.state().currentNodeId, QStringLiteral("pier"));
     EXPECT_EQ(controller.state().moves, 4);
-    ASSERT_TRUE(waitUntil([&] { return h.openSheet() == nullptr && h.stack()->depth() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.openSheet() == nullptr && h.stack()->depth() == 1; }));
 }
 
 TEST(CharacterSheetView, ContinueTargetRules) {

@@ -8,7 +8,6 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/tappable_card.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -35,16 +34,6 @@ void copyFolder(const QString& from, const QString& to) {
 }
 
 } // namespace
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 LibraryHarness::LibraryHarness(const QStringList& installed) {
     for (const QString& name : installed)
@@ -96,7 +85,7 @@ Protagonist LibraryHarness::character(const QString& name) const {
 
 bool LibraryHarness::waitForCampaigns() {
     m_ctx->campaignListProvider().watch();
-    return waitUntil([this] { return !m_ctx->campaignListProvider().isLoading(); });
+    return QTest::qWaitFor([this] { return !m_ctx->campaignListProvider().isLoading(); });
 }
 
 CharacterSheetView* LibraryHarness::openSheet() const {

@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -25,9 +24,6 @@ class TappableCard;
 }
 
 namespace talevar::test {
-
-// Processes events until done() holds or timeoutMs passes; returns done().
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 // One library scene for a test: a fresh documents folder holding the named campaigns of
 // tests/fixtures/library/installed, a real AppContext over the fixture bundle, and a shown
