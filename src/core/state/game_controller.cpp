@@ -96,6 +96,7 @@ bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign
     m_startPlayerState = live->copyWith(live->protagonist);
     m_moveCount = saved ? saved->moves : 0;
     m_campaignFinished = false;
+    m_runSaveable = false;
 
     m_engine = std::make_unique<UltimateGameEngine>(live, story, m_random);
     if (saved && !saved->currentNodeId.isEmpty()) {
@@ -106,6 +107,7 @@ bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign
     publish(m_state.copyWith(
         {.activeCampaign = campaign, .activeChapter = activeChapter, .playerState = live, .isInGame = true}));
     _syncState();
+    m_runSaveable = true;
     _autoSaveProgress();
     return true;
 }
@@ -180,7 +182,8 @@ void GameController::resetGame() {
 }
 
 void GameController::exitToMenu() {
-    if (m_engine)
+    // A start that failed before its first snapshot has nothing trustworthy to save.
+    if (m_engine && m_runSaveable)
         _autoSaveProgress();
     publish(m_state.copyWith({.isInGame = false}));
 }

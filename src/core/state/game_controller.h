@@ -72,6 +72,7 @@ private:
     std::optional<PlayerState> m_startPlayerState;
     int m_moveCount = 0;
     bool m_campaignFinished = false; // set when next_chapter leaves the last chapter
+    bool m_runSaveable = false;      // false while a start has not rebuilt its first snapshot
 };
 
 } // namespace talevar

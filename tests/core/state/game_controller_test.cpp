@@ -246,6 +246,11 @@ TEST_F(GameControllerTest, MissingStartNodeFailsAfterEnteringTheGame) {
         EXPECT_EQ(e.message(), "StoryNode nowhere not found inside story campaign.");
     }
     EXPECT_TRUE(controller->state().isInGame);
+    // Leaving after the failed start keeps the record written when the run began.
+    const auto before = savedRecord("lost");
+    controller->exitToMenu();
+    EXPECT_FALSE(controller->state().isInGame);
+    EXPECT_EQ(savedRecord("lost"), before);
 }
 
 TEST_F(GameControllerTest, EmptyOrMissingStoryLogsAndChangesNothing) {
