@@ -2,6 +2,7 @@
 
 #include "core/services/campaign_storage_service.h"
 #include "core/services/character_storage_service.h"
+#include "core/state/choice_text.h"
 #include "core/state/game_controller.h"
 #include "core/state/providers.h"
 #include "core/util/text.h"
@@ -52,13 +53,6 @@ bool isAvailable(const GameState& s, const QString& id) {
         if (c.id == id)
             return true;
     return false;
-}
-
-QString checkLine(const RollDetails& roll) {
-    QString line = QStringLiteral("Check: ") + roll.attribute.toUpper();
-    if (roll.skill && !roll.skill->isEmpty())
-        line += QStringLiteral(" (") + *roll.skill + QLatin1Char(')');
-    return line + QStringLiteral(" (DC %1)").arg(roll.dc);
 }
 
 QString outcomeLines(const RollDetails& roll, const RollOutcome& o) {
@@ -130,42 +124,7 @@ Protagonist characterFor(const std::optional<QString>& key, const CampaignManife
 
 // The text on a locked choice, worded as on the story screen.
 QString lockReasonFor(const Choice& choice, const GameState& state) {
-    if (choice.lockReason && !choice.lockReason->isEmpty())
-        return *choice.lockReason;
-    if (choice.conditions.isEmpty())
-        return QStringLiteral("Currently unavailable");
-    QStringList reasons;
-    for (const QString& condition : choice.conditions) {
-        QString reason;
-        static const QString itemPrefix = QStringLiteral("inventory.items.includes(");
-        if (condition.startsWith(itemPrefix)) {
-            QString id = condition.mid(itemPrefix.size(), condition.size() - itemPrefix.size() - 1);
-            id.remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
-            QString name = id;
-            if (state.playerState) {
-                for (const InventoryItem& item : state.playerState->inventory) {
-                    if (item.id == id) {
-                        name = item.name;
-                        break;
-                    }
-                }
-            }
-            if (name.isEmpty() || !state.playerState)
-                name = humanizeIdentifier(id);
-            reason = QStringLiteral("Requires: ") + name;
-        } else if (condition.startsWith(QLatin1String("flags."))) {
-            const QString flag = condition.mid(6);
-            const MilestoneMetadata* milestone = state.story ? state.story->milestones.find(flag) : nullptr;
-            reason = QStringLiteral("Requires: ") + (milestone ? milestone->title : humanizeIdentifier(flag));
-        } else if (condition.startsWith(QLatin1String("!flags."))) {
-            reason = QStringLiteral("Prerequisite already resolved");
-        } else {
-            reason = QStringLiteral("Prerequisites not yet met");
-        }
-        if (!reasons.contains(reason))
-            reasons.append(reason);
-    }
-    return reasons.join(QStringLiteral(" \u2022 "));
+    return lockReasonText(choice, state.playerState.get(), state.story.get());
 }
 
 // One state of a run: node, description, choices with availability, figures, last roll.
@@ -263,7 +222,7 @@ public:
             failFinding(QStringLiteral("choice \"%1\" failed: %2").arg(choice.id, QString::fromUtf8(e.what())));
         }
         if (!m_json && outcome && choice.rollDetails) {
-            printLine(checkLine(*choice.rollDetails));
+            printLine(checkLineText(*choice.rollDetails));
             printLine(outcomeLines(*choice.rollDetails, *outcome));
         }
         show();
@@ -302,7 +261,7 @@ private:
         const Choice& c = s.allCurrentChoices.at(index);
         QString line = QStringLiteral("  %1. %2").arg(index + 1).arg(c.text);
         if (c.type == QLatin1String("roll") && c.rollDetails)
-            line += QStringLiteral("  [") + checkLine(*c.rollDetails) + QLatin1Char(']');
+            line += QStringLiteral("  [") + checkLineText(*c.rollDetails) + QLatin1Char(']');
         if (isAvailable(s, c.id))
             return line;
         line += QStringLiteral("  (locked: ") + lockReasonFor(c, s) + QLatin1Char(')');
