@@ -2,7 +2,6 @@
 
 #include "core/engine/dice_formula.h"
 #include "core/engine/engine_errors.h"
-#include "core/engine/whole_numbers.h"
 #include "core/services/storage_files.h"
 
 #include <QFileInfo>
@@ -81,14 +80,7 @@ std::optional<QString> formulaProblem(const QString& formula) {
     } catch (const RangeError& e) {
         return QStringLiteral("formula \"%1\" can never be rolled: %2").arg(formula, e.message());
     }
-    QString text = formula;
-    text.remove(QLatin1Char(' '));
-    text = text.toLower();
-    if (text.startsWith(QLatin1Char('d')))
-        text.prepend(QLatin1Char('1'));
-    static const QRegularExpression dice(
-        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+d[0-9]+(?:[+-][0-9]+)?")));
-    if (dice.match(text).hasMatch() || detail::parseWholeDecimal(text))
+    if (detail::isReadableDiceFormula(formula))
         return std::nullopt;
     return QStringLiteral("formula \"%1\" is no dice formula (NdS+K) nor a whole number, so it counts as 0")
         .arg(formula);
