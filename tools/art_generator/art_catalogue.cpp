@@ -19,7 +19,7 @@ const QString kChapter1 = kCampaign + QStringLiteral("chapter_01/");
 const QString kChapter2 = kCampaign + QStringLiteral("chapter_02/");
 
 template <typename Variant>
-ArtSpec picture(const QString& path, QSize size, const char* subject, void (*motif)(ArtCanvas&, Variant),
+ArtPiece picture(const QString& path, QSize size, const char* subject, void (*motif)(ArtCanvas&, Variant),
                 Variant variant)
 {
     return {path, size, QString::fromUtf8(subject), [motif, variant](ArtCanvas& c) { motif(c, variant); }};
@@ -27,7 +27,7 @@ ArtSpec picture(const QString& path, QSize size, const char* subject, void (*mot
 
 } // namespace
 
-QList<ArtSpec> artCatalogue()
+QList<ArtPiece> artCatalogue()
 {
     return {
         // The campaign root: cover, fallback scene, default portrait, items.

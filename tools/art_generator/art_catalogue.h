@@ -12,7 +12,7 @@ class ArtCanvas;
 
 // One picture of the asset bundle: where it goes, how big it is, what it shows and the motif
 // that paints it.
-struct ArtSpec {
+struct ArtPiece {
     QString path; // below the assets folder, e.g. campaigns/sunken_vault/cover.jpg
     QSize size;
     QString subject;
@@ -20,6 +20,6 @@ struct ArtSpec {
 };
 
 // Every picture the shipped content names, in the order they are painted.
-QList<ArtSpec> artCatalogue();
+QList<ArtPiece> artCatalogue();
 
 } // namespace talevar::art

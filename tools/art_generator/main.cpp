@@ -65,27 +65,27 @@ int main(int argc, char** argv)
 
     const QDir root(assets);
     int written = 0;
-    for (const talevar::art::ArtSpec& spec : talevar::art::artCatalogue()) {
-        if (!only.isEmpty() && !spec.path.contains(only))
+    for (const talevar::art::ArtPiece& piece : talevar::art::artCatalogue()) {
+        if (!only.isEmpty() && !piece.path.contains(only))
             continue;
-        talevar::art::ArtCanvas canvas(spec.size.width(), spec.size.height(), seedFor(spec.path));
-        spec.paint(canvas);
-        if (spec.size.width() >= 512)
+        talevar::art::ArtCanvas canvas(piece.size.width(), piece.size.height(), seedFor(piece.path));
+        piece.paint(canvas);
+        if (piece.size.width() >= 512)
             canvas.grain(kGrain);
         const QImage picture = canvas.image().convertToFormat(QImage::Format_RGB32);
-        const QString target = root.filePath(spec.path);
+        const QString target = root.filePath(piece.path);
         if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !picture.save(target, "JPG", kJpegQuality)) {
             err << "cannot write " << target << "\n";
             return 1;
         }
         if (!preview.isEmpty()) {
             QDir().mkpath(preview);
-            QString name = spec.path;
+            QString name = piece.path;
             name.replace(QLatin1Char('/'), QLatin1String("__")).replace(QLatin1String(".jpg"), QLatin1String(".png"));
             picture.scaled(picture.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                 .save(QDir(preview).filePath(name), "PNG");
         }
-        out << spec.path << "  (" << QFileInfo(target).size() / 1024 << " KB)\n";
+        out << piece.path << "  (" << QFileInfo(target).size() / 1024 << " KB)\n";
         out.flush();
         ++written;
     }
