@@ -51,8 +51,9 @@ TEST(RandomSource, DrawsStayInRangeAndReachBothEnds) {
                 seen.insert(value);
             }
             // Small ranges show every face (missing one in 2000 draws of a d20 is below 1e-40).
-            if (r.high - r.low < 20)
+            if (r.high - r.low < 20) {
                 EXPECT_EQ(seen.size(), r.high - r.low + 1);
+            }
         }
     }
 }
