@@ -1,5 +1,6 @@
 #include "ui/kit/modal_sheet.h"
 
+#include "ui/kit/key_capture.h"
 #include "ui/kit/theme.h"
 
 #include <QApplication>
@@ -289,16 +290,9 @@ void ModalSheet::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ModalSheet::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride && !m_finished) {
-        // Plain keys (digits, Enter, Space, Escape) belong to the sheet, so the window's
-        // shortcuts for them stay quiet; Ctrl/Alt combinations still reach the application.
-        auto* key = static_cast<QKeyEvent*>(event);
-        const auto mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-        if (mods == Qt::NoModifier) {
-            event->accept();
-            return true;
-        }
-    }
+    // Plain keys belong to the sheet while it is open.
+    if (!m_finished && claimPlainKeyShortcut(event))
+        return true;
     return QWidget::event(event);
 }
 

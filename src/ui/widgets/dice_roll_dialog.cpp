@@ -1,5 +1,6 @@
 #include "ui/widgets/dice_roll_dialog.h"
 
+#include "ui/kit/key_capture.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/text_label.h"
 
@@ -251,15 +252,9 @@ void DiceRollDialog::finish() {
 }
 
 bool DiceRollDialog::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride && !m_closed) {
-        // Plain keys belong to the dialog, so the story's number keys stay quiet behind it.
-        auto* key = static_cast<QKeyEvent*>(event);
-        const auto mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-        if (mods == Qt::NoModifier) {
-            event->accept();
-            return true;
-        }
-    }
+    // Plain keys belong to the dialog, so the story's number keys stay quiet behind it.
+    if (!m_closed && claimPlainKeyShortcut(event))
+        return true;
     return QWidget::event(event);
 }
 
