@@ -10,6 +10,7 @@
 #include "ui/views/story_body.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/modal_sheet_helper.h"
+#include "ui/widgets/page_app_bar.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -21,23 +22,6 @@ namespace {
 
 constexpr int kAppBarHeight = 60;
 constexpr int kBottomBarHeight = 68;
-constexpr int kIconButtonSize = 44;
-
-QToolButton* makeIconButton(const QString& iconName, const QString& tooltip, const QString& objectName,
-                            QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setIcon(materialIcon(iconName, theme::gold, theme::iconSize));
-    button->setIconSize(QSize(theme::iconSize, theme::iconSize));
-    button->setFixedSize(kIconButtonSize, kIconButtonSize);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAutoRaise(true);
-    button->setProperty("variant", QStringLiteral("icon"));
-    return button;
-}
-
 QString entryObjectName(const QString& prefix, const ShellEntry& entry) {
     return prefix + entry.label;
 }
@@ -82,8 +66,8 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
     bar->setContentsMargins(theme::spacing, 0, theme::spacingLarge, 0);
     bar->setSpacing(theme::spacing);
 
-    QToolButton* library = makeIconButton(QStringLiteral("collections_bookmark"), QStringLiteral("Campaign Library"),
-                                          QStringLiteral("libraryButton"), appBar);
+    QToolButton* library = PageAppBar::createIconButton(
+        QStringLiteral("collections_bookmark"), QStringLiteral("Campaign Library"), QStringLiteral("libraryButton"), appBar);
     connect(library, &QToolButton::clicked, this, [this] { m_ctx.gameControllerProvider().exitToMenu(); });
     bar->addWidget(library);
 
@@ -106,8 +90,8 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
     entryRow->setContentsMargins(theme::spacing, 0, 0, 0);
     entryRow->setSpacing(theme::spacingSmall);
     for (const ShellEntry& entry : m_entries) {
-        QToolButton* button =
-            makeIconButton(entry.iconName, entry.label, entryObjectName(QStringLiteral("navButton"), entry), m_appBarEntries);
+        QToolButton* button = PageAppBar::createIconButton(
+            entry.iconName, entry.label, entryObjectName(QStringLiteral("navButton"), entry), m_appBarEntries);
         const int index = entry.index;
         // The wide layout opens the sheet and leaves selectedTab alone.
         connect(button, &QToolButton::clicked, this, [this, index] { openEntry(index); });

@@ -76,8 +76,9 @@ PageAppBar::PageAppBar(const QString& titleIcon, const QString& title, QWidget* 
     balanceSides();
 }
 
-QToolButton* PageAppBar::makeButton(const QString& iconName, const QString& tooltip, const QString& objectName) {
-    auto* button = new AppBarButton(this);
+QToolButton* PageAppBar::createIconButton(const QString& iconName, const QString& tooltip, const QString& objectName,
+                                          QWidget* parent) {
+    auto* button = new AppBarButton(parent);
     button->setObjectName(objectName);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
@@ -92,14 +93,14 @@ QToolButton* PageAppBar::makeButton(const QString& iconName, const QString& tool
 }
 
 QToolButton* PageAppBar::setLeadingButton(const QString& iconName, const QString& tooltip, const QString& objectName) {
-    QToolButton* button = makeButton(iconName, tooltip, objectName);
+    QToolButton* button = createIconButton(iconName, tooltip, objectName, this);
     m_leadingLayout->insertWidget(0, button);
     balanceSides();
     return button;
 }
 
 QToolButton* PageAppBar::addActionButton(const QString& iconName, const QString& tooltip, const QString& objectName) {
-    QToolButton* button = makeButton(iconName, tooltip, objectName);
+    QToolButton* button = createIconButton(iconName, tooltip, objectName, this);
     m_actionsLayout->addWidget(button);
     balanceSides();
     return button;

@@ -23,11 +23,14 @@ public:
 
     QString title() const { return m_title; }
 
+    // The round gold icon button of every app bar (Enter and Space press it), owned by parent.
+    static QToolButton* createIconButton(const QString& iconName, const QString& tooltip, const QString& objectName,
+                                         QWidget* parent);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QToolButton* makeButton(const QString& iconName, const QString& tooltip, const QString& objectName);
     // Keeps the title centred on the bar whatever the number of buttons on each side.
     void balanceSides();
 
