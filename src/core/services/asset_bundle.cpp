@@ -33,12 +33,13 @@ std::optional<QByteArray> readWhole(const QString& path) {
     return f.readAll();
 }
 
-QStringList listFiles(const QString& root, const QString& prefixForKeys) {
+// Every file below root/assets as a bundle key ("assets/...").
+QStringList listFiles(const QString& root) {
     QStringList keys;
     QDirIterator it(root + QStringLiteral("/assets"), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        keys.append(prefixForKeys + path.mid(root.size() + 1));
+        keys.append(path.mid(root.size() + 1));
     }
     keys.sort();
     return keys;
@@ -69,7 +70,7 @@ bool FolderAssetBundle::contains(const QString& key) const {
 }
 
 QStringList FolderAssetBundle::manifestKeys() const {
-    return listFiles(m_root, QString());
+    return listFiles(m_root);
 }
 
 std::optional<QByteArray> ResourceAssetBundle::loadBytes(const QString& key) const {

@@ -1,10 +1,8 @@
 #include "core/state/story_loader.h"
 
 #include "core/engine/engine_errors.h"
+#include "core/services/storage_files.h"
 #include "core/util/text.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace talevar {
 
@@ -20,12 +18,8 @@ QByteArray loadChapterStoryText(const CampaignManifest& campaign, const ChapterM
     const QString folder = withForwardSlashes(campaign.path) + QLatin1Char('/') + withForwardSlashes(chapter.path);
     for (const QString& name : {QStringLiteral("/story.json"), QStringLiteral("/chapter.json")}) {
         const QString candidate = folder + name;
-        if (!QFileInfo(candidate).isFile())
-            continue;
-        QFile f(candidate);
-        if (!f.open(QIODevice::ReadOnly))
-            throw ContentError(QStringLiteral("Cannot read %1: %2").arg(candidate, f.errorString()));
-        return f.readAll();
+        if (detail::isExistingFile(candidate))
+            return detail::readWholeFile(candidate);
     }
     return {};
 }

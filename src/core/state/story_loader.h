@@ -10,7 +10,7 @@ namespace talevar {
 // Reads a chapter's story text. A shipped campaign reads "<campaign>/<chapter>/story.json"
 // from its bundle (a missing asset throws ContentError naming the key). A campaign on disk
 // tries story.json, then chapter.json, in the chapter folder; when neither exists the
-// result is empty.
+// result is empty, and an unreadable file throws std::runtime_error naming it.
 QByteArray loadChapterStoryText(const CampaignManifest& campaign, const ChapterManifest& chapter);
 
 // The chapter of `campaign` a saved "current chapter" names: first by path, then by id.
