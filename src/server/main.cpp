@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -46,9 +47,9 @@ void printLine(const QString& text) {
 // The source tree's store/ while developing; an installed server uses <prefix>/share/talevar/store.
 QString defaultRoot() {
     const QString source = QStringLiteral(TALEVAR_SOURCE_STORE_DIR);
-    if (QFileInfo(source).isDir())
-        return source;
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/talevar/store"));
+    const QString installed =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/talevar/store"));
+    return !QFileInfo(source).isDir() && QFileInfo(installed).isDir() ? installed : source;
 }
 
 void printUsage() {
@@ -115,6 +116,9 @@ Options parseOptions(const QStringList& args, bool& done) {
 }
 
 int runExport(CampaignStore& store, const QString& folder) {
+    // An empty catalogue written over a published store would hide every campaign in it.
+    if (!QFileInfo(store.root()).isDir())
+        throw std::runtime_error(QStringLiteral("the store folder %1 does not exist").arg(store.root()).toStdString());
     const int count = exportStaticStore(store, folder);
     logLine(QStringLiteral("Exported %1 campaign(s) from %2 to %3").arg(count).arg(store.root(), folder));
     return kExitOk;

@@ -123,6 +123,15 @@ private:
     int m_port = 0;
 };
 
+// Runs --export; the exit code, or -1 for a crash or no exit within 30 s.
+int exportStore(const QString& root, const QString& site) {
+    QProcess exporter;
+    exporter.start(QStringLiteral(TALEVAR_SERVER_PATH), {QStringLiteral("--root"), root, QStringLiteral("--export"), site});
+    if (!exporter.waitForFinished(30000) || exporter.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return exporter.exitCode();
+}
+
 class CampaignServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -259,12 +268,7 @@ TEST_F(CampaignServerTest, SigintAndSigtermStopTheServerCleanly) {
 
 TEST_F(CampaignServerTest, ExportWritesTheSameStoreAsStaticFiles) {
     const QString site = m_dir.path() + QStringLiteral("/site");
-    QProcess exporter;
-    exporter.start(QStringLiteral(TALEVAR_SERVER_PATH),
-                   {QStringLiteral("--root"), root(), QStringLiteral("--export"), site});
-    ASSERT_TRUE(exporter.waitForFinished(30000));
-    EXPECT_EQ(exporter.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(exporter.exitCode(), 0) << exporter.readAllStandardError().toStdString();
+    ASSERT_EQ(exportStore(root(), site), 0);
 
     ServerRun server(root());
     const httplib::Result catalogue = server.get("/api/v1/campaigns");
@@ -282,6 +286,13 @@ TEST_F(CampaignServerTest, ExportWritesTheSameStoreAsStaticFiles) {
     EXPECT_EQ(names, (std::vector<QString>{"api/v1/campaigns", "covers/lantern/cover.jpg", "packages/lantern.zip",
                                            "packages/quiet.zip"}));
     EXPECT_EQ(written.at(QStringLiteral("covers/lantern/cover.jpg")), readFile(lantern() + QStringLiteral("/cover.jpg")));
+}
+
+TEST_F(CampaignServerTest, ExportOfAMissingRootFailsAndKeepsThePublishedCatalogue) {
+    const QString site = m_dir.path() + QStringLiteral("/site");
+    ASSERT_TRUE(writeFile(site + QStringLiteral("/api/v1/campaigns"), "[{\"slug\":\"kept\"}]"));
+    EXPECT_EQ(exportStore(m_dir.path() + QStringLiteral("/typo"), site), 1);
+    EXPECT_EQ(readFile(site + QStringLiteral("/api/v1/campaigns")), "[{\"slug\":\"kept\"}]");
 }
 
 } // namespace
