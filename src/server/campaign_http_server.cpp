@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -25,6 +26,18 @@ QString printable(const std::string& text) {
         out += c.category() == QChar::Other_Control ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
                                                      : QString(c);
     return out;
+}
+
+// Streams the bytes straight from the (shared, never changed) buffer: a package is sent without
+// copying it for every download.
+void sendBytes(httplib::Response& response, const QByteArray& bytes, const char* contentType) {
+    response.set_content_provider(static_cast<std::size_t>(bytes.size()), contentType,
+                                  [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      const auto size = static_cast<std::size_t>(bytes.size());
+                                      if (offset < size)
+                                          sink.write(bytes.constData() + offset, std::min(length, size - offset));
+                                      return true;
+                                  });
 }
 
 void notFound(httplib::Response& response) {
@@ -55,7 +68,7 @@ void CampaignHttpServer::addRoutes() {
         logLine(QStringLiteral("%1 %2 %3 %4 %5 %6ms")
                     .arg(printable(request.remote_addr), printable(request.method), printable(request.path))
                     .arg(response.status)
-                    .arg(static_cast<qulonglong>(response.body.size()))
+                    .arg(static_cast<qulonglong>(response.body.empty() ? response.content_length_ : response.body.size()))
                     .arg(milliseconds, 0, 'f', 1));
     });
     server.set_exception_handler([](const httplib::Request& request, httplib::Response& response, std::exception_ptr error) {
@@ -78,7 +91,7 @@ void CampaignHttpServer::addRoutes() {
         const std::optional<StoreCampaign> campaign = m_store.find(QString::fromStdString(request.matches[1]));
         if (!campaign)
             return notFound(response);
-        response.set_content(m_store.package(*campaign).toStdString(), "application/zip");
+        sendBytes(response, m_store.package(*campaign), "application/zip");
     });
     // Only a campaign's cover is served from its folder; every other name is a 404, so no
     // request path ever reaches the file system.
@@ -90,7 +103,7 @@ void CampaignHttpServer::addRoutes() {
         const PackageFile* file = campaign->file(entryName);
         if (!file)
             return notFound(response);
-        response.set_content(detail::readWholeFile(file->filePath).toStdString(), contentTypeFor(entryName));
+        sendBytes(response, detail::readWholeFile(file->filePath), contentTypeFor(entryName));
     });
 }
 
