@@ -1,12 +1,16 @@
 // Talevar: start-up of the desktop application.
 #include "app/box_store.h"
 #include "app/game_engine_app.h"
+#include "app/startup_probe.h"
+#include "app/window_placement.h"
 #include "core/services/asset_bundle.h"
 #include "core/state/app_context.h"
+#include "core/state/providers.h"
 #include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QLocale>
 #include <QTimer>
 
@@ -30,21 +34,42 @@ void takeScreenshotAfterResume(talevar::GameEngineApp& window, const QString& pa
     });
 }
 
+// The application icon at the sizes it is painted in; Qt picks the nearest for each use.
+QIcon applicationIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/talevar-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Qt takes its own options out of argv, so look for them first.
+    const bool rememberPlacement = !talevar::commandLinePlacesWindow(argc, argv);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talevar"));
+    QApplication::setApplicationVersion(QStringLiteral(TALEVAR_VERSION));
+    // Lets Wayland compositors match the window with its desktop entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.talevar.Talevar"));
+    QApplication::setWindowIcon(applicationIcon());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Talevar: Interactive Non-Fiction"));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
         QStringLiteral("Save a PNG of the window to <file> once the last session has resumed, then quit."),
         QStringLiteral("file"));
     parser.addOption(screenshot);
+    const QCommandLineOption startupTime(
+        QStringLiteral("startup-time"),
+        QStringLiteral("Print the milliseconds from process start until the campaign library is first "
+                       "painted, then quit."));
+    parser.addOption(startupTime);
     parser.process(app);
 
     talevar::theme::applyTheme(app);
@@ -54,8 +79,20 @@ int main(int argc, char** argv) {
 
     talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>());
     talevar::GameEngineApp window(context);
+    const talevar::WindowPlacement placement(talevar::BoxStore::defaultFolder());
+    if (rememberPlacement)
+        placement.restore(window);
     if (parser.isSet(screenshot))
         takeScreenshotAfterResume(window, parser.value(screenshot));
     window.show();
-    return app.exec();
+    if (parser.isSet(startupTime)) {
+        // The library counts as painted once its campaign list has loaded (or failed) and is drawn.
+        talevar::CampaignListProvider& campaigns = context.campaignListProvider();
+        auto* probe = new talevar::StartupProbe(window, [&campaigns] { return !campaigns.isLoading(); });
+        QObject::connect(&campaigns, &talevar::AsyncProviderBase::changed, probe, &talevar::StartupProbe::check);
+    }
+    const int status = app.exec();
+    if (rememberPlacement)
+        placement.save(window);
+    return status;
 }
