@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QLocale>
 #include <QTimer>
 
@@ -35,10 +37,15 @@ void takeScreenshotAfterResume(talevar::GameEngineApp& window, const QString& pa
 }
 
 // The application icon at the sizes it is painted in; Qt picks the nearest for each use.
+// Read as PNG by name: QIcon::addFile, or a reader left to detect the format, would load every
+// image plugin to ask which one reads the file.
 QIcon applicationIcon() {
     QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/talevar-%1.png").arg(size), QSize(size, size));
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        QImageReader reader(QStringLiteral(":/icons/talevar-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 
@@ -53,7 +60,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(TALEVAR_VERSION));
     // Lets Wayland compositors match the window with its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.talevar.Talevar"));
-    QApplication::setWindowIcon(applicationIcon());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QCommandLineParser parser;
@@ -85,6 +91,10 @@ int main(int argc, char** argv) {
     if (parser.isSet(screenshot))
         takeScreenshotAfterResume(window, parser.value(screenshot));
     window.show();
+    // The icon waits for the first frame: decoding it and handing every size to the window
+    // system would delay that frame.
+    QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &app,
+                     [] { QApplication::setWindowIcon(applicationIcon()); });
     if (parser.isSet(startupTime)) {
         // The library counts as painted once its campaign list has loaded (or failed) and is drawn.
         talevar::CampaignListProvider& campaigns = context.campaignListProvider();
