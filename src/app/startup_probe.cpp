@@ -64,8 +64,11 @@ bool StartupProbe::eventFilter(QObject* watched, QEvent* event) {
 void StartupProbe::check() {
     if (m_reported || !m_exposed || !m_window || !m_isReady())
         return;
-    // Ready after the first frame: the change is only queued for painting, so paint it now.
-    m_window->repaint();
+    // Ready after the first frame: the change is only queued for layout and painting. Deliver
+    // what is queued, so exactly the changed part is painted and flushed, as the event loop
+    // would do next.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
     report();
 }
 
