@@ -12,8 +12,8 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QImageReader>
-#include <QPixmap>
 #include <QLocale>
+#include <QPixmap>
 #include <QTimer>
 
 #include <cstdio>
