@@ -49,33 +49,63 @@ QIcon applicationIcon() {
     return icon;
 }
 
+void describeApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Talevar"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALEVAR_VERSION));
+}
+
+// The application's options, added to the parser it is built with.
+struct CommandLine {
+    explicit CommandLine(QCommandLineParser& parser) {
+        parser.setApplicationDescription(QStringLiteral("Talevar: Interactive Non-Fiction"));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(screenshot);
+        parser.addOption(startupTime);
+    }
+
+    const QCommandLineOption screenshot{
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a PNG of the window to <file> once the last session has resumed, then quit."),
+        QStringLiteral("file")};
+    const QCommandLineOption startupTime{
+        QStringLiteral("startup-time"),
+        QStringLiteral("Print the milliseconds from process start until the campaign library is first "
+                       "painted, then quit.")};
+};
+
+bool asksForHelpOrVersion(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "-v" || arg == "--version")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Help and version need no display: answer them before the window system is opened.
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        describeApplication();
+        QCommandLineParser parser;
+        const CommandLine options(parser);
+        parser.process(core); // prints the answer and ends the program
+        return 0;
+    }
     // Qt takes its own options out of argv, so look for them first.
     const bool rememberPlacement = !talevar::commandLinePlacesWindow(argc, argv);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Talevar"));
-    QApplication::setApplicationVersion(QStringLiteral(TALEVAR_VERSION));
+    describeApplication();
     // Lets Wayland compositors match the window with its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.talevar.Talevar"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Talevar: Interactive Non-Fiction"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Save a PNG of the window to <file> once the last session has resumed, then quit."),
-        QStringLiteral("file"));
-    parser.addOption(screenshot);
-    const QCommandLineOption startupTime(
-        QStringLiteral("startup-time"),
-        QStringLiteral("Print the milliseconds from process start until the campaign library is first "
-                       "painted, then quit."));
-    parser.addOption(startupTime);
+    const CommandLine options(parser);
     parser.process(app);
 
     talevar::theme::applyTheme(app);
@@ -88,14 +118,14 @@ int main(int argc, char** argv) {
     const talevar::WindowPlacement placement(talevar::BoxStore::defaultFolder());
     if (rememberPlacement)
         placement.restore(window);
-    if (parser.isSet(screenshot))
-        takeScreenshotAfterResume(window, parser.value(screenshot));
+    if (parser.isSet(options.screenshot))
+        takeScreenshotAfterResume(window, parser.value(options.screenshot));
     window.show();
     // The icon waits for the first frame: decoding it and handing every size to the window
     // system would delay that frame.
     QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &app,
                      [] { QApplication::setWindowIcon(applicationIcon()); });
-    if (parser.isSet(startupTime)) {
+    if (parser.isSet(options.startupTime)) {
         // The library counts as painted once its campaign list has loaded (or failed) and is drawn.
         talevar::CampaignListProvider& campaigns = context.campaignListProvider();
         auto* probe = new talevar::StartupProbe(window, [&campaigns] { return !campaigns.isLoading(); });

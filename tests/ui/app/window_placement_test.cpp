@@ -26,8 +26,9 @@ TEST(WindowPlacement, SavedPlacementComesBackInTheNextRun) {
         next.resize(1280, 860);
         ASSERT_TRUE(WindowPlacement(folder.path()).restore(next));
         EXPECT_EQ(next.windowState().testFlag(Qt::WindowMaximized), maximised);
-        if (!maximised)
+        if (!maximised) {
             EXPECT_EQ(next.size(), QSize(900, 700));
+        }
     }
 }
 
