@@ -1,13 +1,19 @@
 // Talevar: start-up of the desktop application.
 #include "app/box_store.h"
 #include "app/game_engine_app.h"
+#include "app/startup_probe.h"
+#include "app/window_placement.h"
 #include "core/services/asset_bundle.h"
 #include "core/state/app_context.h"
+#include "core/state/providers.h"
 #include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
+#include <QImageReader>
 #include <QLocale>
+#include <QPixmap>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,21 +36,76 @@ void takeScreenshotAfterResume(talevar::GameEngineApp& window, const QString& pa
     });
 }
 
+// The application icon at the sizes it is painted in; Qt picks the nearest for each use.
+// Read as PNG by name: QIcon::addFile, or a reader left to detect the format, would load every
+// image plugin to ask which one reads the file.
+QIcon applicationIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        QImageReader reader(QStringLiteral(":/icons/talevar-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
+}
+
+void describeApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Talevar"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALEVAR_VERSION));
+}
+
+// The application's options, added to the parser it is built with.
+struct CommandLine {
+    explicit CommandLine(QCommandLineParser& parser) {
+        parser.setApplicationDescription(QStringLiteral("Talevar: Interactive Non-Fiction"));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(screenshot);
+        parser.addOption(startupTime);
+    }
+
+    const QCommandLineOption screenshot{
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a PNG of the window to <file> once the last session has resumed, then quit."),
+        QStringLiteral("file")};
+    const QCommandLineOption startupTime{
+        QStringLiteral("startup-time"),
+        QStringLiteral("Print the milliseconds from process start until the campaign library is first "
+                       "painted, then quit.")};
+};
+
+bool asksForHelpOrVersion(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "-v" || arg == "--version")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Help and version need no display: answer them before the window system is opened.
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        describeApplication();
+        QCommandLineParser parser;
+        const CommandLine options(parser);
+        parser.process(core); // prints the answer and ends the program
+        return 0;
+    }
+    // Qt takes its own options out of argv, so look for them first.
+    const bool rememberPlacement = !talevar::commandLinePlacesWindow(argc, argv);
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Talevar"));
+    describeApplication();
+    // Lets Wayland compositors match the window with its desktop entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.talevar.Talevar"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Talevar: Interactive Non-Fiction"));
-    parser.addHelpOption();
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Save a PNG of the window to <file> once the last session has resumed, then quit."),
-        QStringLiteral("file"));
-    parser.addOption(screenshot);
+    const CommandLine options(parser);
     parser.process(app);
 
     talevar::theme::applyTheme(app);
@@ -54,8 +115,24 @@ int main(int argc, char** argv) {
 
     talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>());
     talevar::GameEngineApp window(context);
-    if (parser.isSet(screenshot))
-        takeScreenshotAfterResume(window, parser.value(screenshot));
+    const talevar::WindowPlacement placement(talevar::BoxStore::defaultFolder());
+    if (rememberPlacement)
+        placement.restore(window);
+    if (parser.isSet(options.screenshot))
+        takeScreenshotAfterResume(window, parser.value(options.screenshot));
     window.show();
-    return app.exec();
+    // The icon waits for the first frame: decoding it and handing every size to the window
+    // system would delay that frame.
+    QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &app,
+                     [] { QApplication::setWindowIcon(applicationIcon()); });
+    if (parser.isSet(options.startupTime)) {
+        // The library counts as painted once its campaign list has loaded (or failed) and is drawn.
+        talevar::CampaignListProvider& campaigns = context.campaignListProvider();
+        auto* probe = new talevar::StartupProbe(window, [&campaigns] { return !campaigns.isLoading(); });
+        QObject::connect(&campaigns, &talevar::AsyncProviderBase::changed, probe, &talevar::StartupProbe::check);
+    }
+    const int status = app.exec();
+    if (rememberPlacement)
+        placement.save(window);
+    return status;
 }

@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace talevar::cli {
 
@@ -114,10 +113,6 @@ void printJson(const Json& value) {
     const QByteArray bytes = json::dump(value);
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
     std::fputc('\n', stdout);
-}
-
-bool stdoutIsTerminal() {
-    return ::isatty(::fileno(stdout)) == 1;
 }
 
 QByteArray readInputFile(const QString& path) {

@@ -79,8 +79,6 @@ RandomSourceFactory randomFor(const std::optional<std::uint64_t>& seed);
 void printLine(const QString& line);
 // One compact JSON document on one line.
 void printJson(const Json& value);
-// True when standard output is a terminal (interactive colours).
-bool stdoutIsTerminal();
 
 // Whole file; kExitBadInput naming the file when it is missing or unreadable.
 QByteArray readInputFile(const QString& path);

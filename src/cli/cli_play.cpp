@@ -5,6 +5,7 @@
 #include "core/state/choice_text.h"
 #include "core/state/game_controller.h"
 #include "core/state/providers.h"
+#include "core/util/platform.h"
 #include "core/util/text.h"
 
 #include <QFileInfo>
@@ -174,7 +175,7 @@ class PlaySession {
 public:
     PlaySession(GameController& controller, bool jsonLines)
         : m_controller(controller), m_json(jsonLines),
-          m_dim(!jsonLines && stdoutIsTerminal() && qEnvironmentVariableIsEmpty("NO_COLOR")) {}
+          m_dim(!jsonLines && platform::stdoutIsTerminal() && qEnvironmentVariableIsEmpty("NO_COLOR")) {}
 
     const GameState& state() const { return m_controller.state(); }
     bool isOver() const { return !state().isInGame; }

@@ -35,6 +35,7 @@ const Command kCommands[] = {
 
 void printUsage() {
     QString text = QStringLiteral("usage: talevar-cli [--assets DIR] COMMAND [ARGS]\n"
+                                  "       talevar-cli --version\n"
                                   "\n"
                                   "Commands (each takes --help):\n");
     for (const Command& command : kCommands)
@@ -91,6 +92,10 @@ int run(QStringList args) {
     const QString name = args.takeFirst();
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
         printUsage();
+        return kExitOk;
+    }
+    if (name == QLatin1String("--version")) {
+        printLine(QStringLiteral("talevar-cli " TALEVAR_VERSION));
         return kExitOk;
     }
     for (const Command& command : kCommands)

@@ -1,5 +1,6 @@
 #include "ui/kit/material_icons.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QHash>
 #include <QLabel>
@@ -12,11 +13,73 @@ namespace {
 
 const QString kUnknownIcon = QStringLiteral("help_outline");
 
+// The family the font is published under and the one the application registers it as: the
+// same length, so the font file keeps every offset.
+const QByteArray kPublishedFamily = QByteArrayLiteral("Material Icons");
+const QByteArray kPrivateFamily = QByteArrayLiteral("Talevar Glyphs");
+
+quint32 bigEndian(const QByteArray& bytes, qsizetype at, int size) {
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | static_cast<uchar>(bytes.at(at + i));
+    return value;
+}
+
+QByteArray utf16BigEndian(const QByteArray& latin1) {
+    QByteArray wide;
+    for (const char c : latin1)
+        wide.append('\0').append(c);
+    return wide;
+}
+
+// The font with its family renamed in every record of its name table. Malformed tables are
+// left as they are (the font then keeps its published name).
+QByteArray withPrivateFamily(QByteArray font) {
+    if (font.size() < 12)
+        return font;
+    const quint32 tables = bigEndian(font, 4, 2);
+    for (quint32 t = 0; t < tables; ++t) {
+        const qsizetype record = 12 + 16 * static_cast<qsizetype>(t);
+        if (record + 16 > font.size())
+            return font;
+        if (font.mid(record, 4) != "name")
+            continue;
+        const qsizetype table = bigEndian(font, record + 8, 4);
+        const qsizetype tableEnd = table + bigEndian(font, record + 12, 4);
+        if (table + 6 > tableEnd || tableEnd > font.size())
+            return font;
+        const quint32 count = bigEndian(font, table + 2, 2);
+        const qsizetype strings = table + bigEndian(font, table + 4, 2);
+        for (quint32 i = 0; i < count; ++i) {
+            const qsizetype entry = table + 6 + 12 * static_cast<qsizetype>(i);
+            if (entry + 12 > tableEnd)
+                break;
+            const qsizetype length = bigEndian(font, entry + 8, 2);
+            const qsizetype at = strings + bigEndian(font, entry + 10, 2);
+            if (at + length > tableEnd)
+                continue;
+            // Macintosh names (platform 1) are single bytes, the others UTF-16 big-endian.
+            const bool macintosh = bigEndian(font, entry, 2) == 1;
+            QByteArray text = font.mid(at, length);
+            text.replace(macintosh ? kPublishedFamily : utf16BigEndian(kPublishedFamily),
+                         macintosh ? kPrivateFamily : utf16BigEndian(kPrivateFamily));
+            font.replace(at, length, text);
+        }
+        return font;
+    }
+    return font;
+}
+
 } // namespace
 
 QString materialIconFamily() {
+    // Registered under a family of its own: an installed copy of the same font (Debian's also
+    // ships it as WOFF2, which is slow to open) would otherwise be matched in its place.
     static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        QFile file(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const int id = QFontDatabase::addApplicationFontFromData(withPrivateFamily(file.readAll()));
         return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
     }();
     return family;

@@ -48,12 +48,25 @@ int costOf(const QSize& size) {
     return static_cast<int>(std::max<qint64>(1, qint64(size.width()) * size.height() * 4 / 1024));
 }
 
+// The format of the common picture files, from their first bytes; empty for anything else.
+// Naming it spares the reader from loading every image plugin to ask which one knows the data.
+QByteArray pictureFormatOf(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return QByteArrayLiteral("png");
+    return {};
+}
+
 QImage decode(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    QImageReader reader(&buffer);
+    const QByteArray format = pictureFormatOf(bytes);
+    QImageReader reader(&buffer, format);
+    // With a format named, auto-detection would still ask every plugin whether it reads it.
+    reader.setAutoDetectImageFormat(format.isEmpty());
     reader.setAutoTransform(true);
     return reader.read();
 }

@@ -58,6 +58,8 @@ TEST(WriteFileAtomically, ReplacesWholeFileOrLeavesTheOldOneIntact) {
          64, false, "hero.json", "old", {"hero.json"}},
     };
     for (const WriteCase& c : cases) {
+        if (c.sizeLimit && !test::FileSizeLimit::kSupported)
+            continue;
         SCOPED_TRACE(c.name);
         QTemporaryDir root;
         const QString target = c.prepare(root.path());

@@ -416,6 +416,8 @@ TEST(CharacterStorageService, AWriteThatCannotCompleteLeavesTheOldFileWhole) {
          [](const CharacterStorageService& s) { s.saveLastSession(QString(100, 'k'), "demo"); }, 64},
     };
     for (const auto& c : cases) {
+        if (c.sizeLimit && !test::FileSizeLimit::kSupported)
+            continue;
         SCOPED_TRACE(c.name);
         TempDocuments docs;
         const QString file = docs.path() + "/" + c.file;

@@ -8,10 +8,13 @@
 #include <QString>
 #include <QStringList>
 
-#include <sys/resource.h>
-
 #include <csignal>
+#include <cstdint>
 #include <memory>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace talevar::test {
 
@@ -34,8 +37,18 @@ inline QString makeDocumentsUnusable(const TempDocuments& docs) {
 
 // While alive, no file of this process may grow beyond `bytes`: a write past it fails the way a
 // full disk does, also for root. SIGXFSZ is ignored meanwhile so the write only reports failure.
+// Windows has no per-process file size limit: there kSupported is false and the full-disk cases
+// are left out.
+#ifdef _WIN32
 class FileSizeLimit {
 public:
+    static constexpr bool kSupported = false;
+    explicit FileSizeLimit(std::uint64_t) {}
+};
+#else
+class FileSizeLimit {
+public:
+    static constexpr bool kSupported = true;
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &m_saved);
         m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -54,6 +67,7 @@ private:
     rlimit m_saved{};
     void (*m_previousHandler)(int) = nullptr;
 };
+#endif
 
 // Every entry of a folder (files and sub-folders, hidden ones too), sorted: shows leftovers.
 inline QStringList folderEntries(const QString& folder) {

@@ -27,9 +27,12 @@ int inkedPixels(const QImage& image) {
     return count;
 }
 
-TEST(MaterialIconsTest, TheEmbeddedFontLoads) {
+// The embedded font is registered under a family of its own, and that is the font icons are
+// drawn with, even where a copy of the font is installed under its published name.
+TEST(MaterialIconsTest, TheEmbeddedFontLoadsUnderItsOwnFamily) {
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf")));
-    EXPECT_EQ(materialIconFamily(), QStringLiteral("Material Icons"));
+    EXPECT_EQ(materialIconFamily(), QStringLiteral("Talevar Glyphs"));
+    EXPECT_EQ(QFontInfo(materialIconFont(24)).family(), QStringLiteral("Talevar Glyphs"));
 }
 
 TEST(MaterialIconsTest, EveryIconTheScreensNameIsASingleGlyphWithInk) {

@@ -1,0 +1,56 @@
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AppRun {
+    int exitCode = -1;
+    QString out;
+};
+
+AppRun runApp(const QStringList& args, const QProcessEnvironment& env) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TALEVAR_APP_PATH), args);
+    AppRun run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    return run;
+}
+
+// Help and version answer where no display is reachable at all (a terminal, a build machine).
+TEST(ApplicationOptions, HelpAndVersionNeedNoDisplay) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    const AppRun version = runApp({QStringLiteral("--version")}, env);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.trimmed(), QStringLiteral("Talevar " TALEVAR_VERSION));
+    const AppRun help = runApp({QStringLiteral("--help")}, env);
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : {"--version", "--screenshot <file>", "--startup-time"})
+        EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
+}
+
+// --startup-time quits by itself once the library is painted and says how long that took.
+TEST(ApplicationOptions, StartupTimeReportsAndQuits) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TALEVAR_DOCUMENTS_DIR"), folder.filePath(QStringLiteral("documents")));
+    env.insert(QStringLiteral("TALEVAR_DATA_DIR"), folder.filePath(QStringLiteral("data")));
+    const AppRun run = runApp({QStringLiteral("--startup-time")}, env);
+    EXPECT_EQ(run.exitCode, 0);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^startup: (\\d+\\.\\d) ms\\n$")).match(run.out);
+    ASSERT_TRUE(match.hasMatch()) << run.out.toStdString();
+    EXPECT_GT(match.captured(1).toDouble(), 0.0);
+}
+
+} // namespace
