@@ -65,11 +65,12 @@ void CampaignHttpServer::addRoutes() {
         if (t_requestStart)
             milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - *t_requestStart).count();
         t_requestStart.reset();
+        const std::size_t bytes = response.body.empty() ? response.content_length_ : response.body.size();
+        // One multi-argument arg(): a "%1" in the request path is never taken for a placeholder.
         logLine(QStringLiteral("%1 %2 %3 %4 %5 %6ms")
-                    .arg(printable(request.remote_addr), printable(request.method), printable(request.path))
-                    .arg(response.status)
-                    .arg(static_cast<qulonglong>(response.body.empty() ? response.content_length_ : response.body.size()))
-                    .arg(milliseconds, 0, 'f', 1));
+                    .arg(printable(request.remote_addr), printable(request.method), printable(request.path),
+                         QString::number(response.status), QString::number(bytes),
+                         QString::number(milliseconds, 'f', 1)));
     });
     server.set_exception_handler([](const httplib::Request& request, httplib::Response& response, std::exception_ptr error) {
         QString text = QStringLiteral("unknown error");

@@ -130,11 +130,11 @@ int runServer(CampaignStore& store, const Options& options, const sigset_t& stop
     CampaignHttpServer server(store);
     const int port = server.bind(options.bind, options.port);
     if (port < 0) {
-        logLine(QStringLiteral("error: cannot listen on %1 port %2").arg(options.bind).arg(options.port));
+        logLine(QStringLiteral("error: cannot listen on %1 port %2").arg(options.bind, QString::number(options.port)));
         return kExitFailed;
     }
     store.scan(); // shows the warnings about unusable folders right away
-    logLine(QStringLiteral("Serving %1 at http://%2:%3").arg(store.root(), options.bind).arg(port));
+    logLine(QStringLiteral("Serving %1 at http://%2:%3").arg(store.root(), options.bind, QString::number(port)));
 
     bool served = true;
     std::thread serving([&] {
