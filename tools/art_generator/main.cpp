@@ -1,8 +1,10 @@
 // talevar-art: paints the pictures of the shipped campaign and characters.
 //
 //   talevar-art <assets folder> [--only <text>] [--preview <folder>]
+//   talevar-art --store <store folder> [--only <text>] [--preview <folder>]
 //
-// Writes every picture of the catalogue as a JPEG below the assets folder (only those whose
+// Writes every picture of the catalogue as a JPEG below the assets folder (with --store, the
+// pictures of the store campaigns below the store folder) (only those whose
 // path contains <text> with --only) and, with --preview, a half-size PNG of each into <folder>
 // for looking at. The output is the same on every run: each picture seeds its own generator.
 #include "art_canvas.h"
@@ -33,7 +35,7 @@ quint32 seedFor(const QString& path)
 
 int usage(QTextStream& err)
 {
-    err << "usage: talevar-art <assets folder> [--only <text>] [--preview <folder>]\n";
+    err << "usage: talevar-art <assets folder>|--store <store folder> [--only <text>] [--preview <folder>]\n";
     return 2;
 }
 
@@ -50,12 +52,16 @@ int main(int argc, char** argv)
     QString assets;
     QString only;
     QString preview;
+    bool store = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--only") && i + 1 < args.size())
             only = args[++i];
         else if (args[i] == QLatin1String("--preview") && i + 1 < args.size())
             preview = args[++i];
-        else if (assets.isEmpty() && !args[i].startsWith(QLatin1String("--")))
+        else if (args[i] == QLatin1String("--store") && i + 1 < args.size() && assets.isEmpty()) {
+            store = true;
+            assets = args[++i];
+        } else if (assets.isEmpty() && !args[i].startsWith(QLatin1String("--")))
             assets = args[i];
         else
             return usage(err);
@@ -65,7 +71,7 @@ int main(int argc, char** argv)
 
     const QDir root(assets);
     int written = 0;
-    for (const talevar::art::ArtPiece& piece : talevar::art::artCatalogue()) {
+    for (const talevar::art::ArtPiece& piece : (store ? talevar::art::storeCatalogue() : talevar::art::artCatalogue())) {
         if (!only.isEmpty() && !piece.path.contains(only))
             continue;
         talevar::art::ArtCanvas canvas(piece.size.width(), piece.size.height(), seedFor(piece.path));
