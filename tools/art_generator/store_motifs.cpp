@@ -160,6 +160,26 @@ void barge(ArtCanvas& c, QPointF centre, double length, const QColor& paint)
     });
 }
 
+// Grey city pigeons, some perched and some in flight, scattered over `area`.
+void pigeons(ArtCanvas& c, const QRectF& area, int count, double size)
+{
+    c.paint([&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < count; ++i) {
+            const QPointF at(c.rand(area.left(), area.right()), c.rand(area.top(), area.bottom()));
+            const double s = size * c.rand(0.6, 1.2);
+            const QColor grey = mix(kStoneLight, kMist, c.rand(0, 1));
+            p.setBrush(grey);
+            p.drawEllipse(at, s, s * 0.55);
+            p.drawEllipse(at + QPointF(-s * 0.9, -s * 0.45), s * 0.35, s * 0.35);
+            if (c.rand(0, 1) < 0.5) {
+                p.setBrush(mix(grey, kNight, 0.2));
+                p.drawPolygon(QPolygonF({at, at + QPointF(s * 0.4, -s * 1.6), at + QPointF(s * 1.1, -s * 0.2)}));
+            }
+        }
+    });
+}
+
 // A room seen from inside: back wall, beams, a floor running towards the viewer.
 void interior(ArtCanvas& c, const QColor& wall, const QColor& floor, double horizon)
 {
@@ -175,21 +195,34 @@ void interior(ArtCanvas& c, const QColor& wall, const QColor& floor, double hori
     });
 }
 
-// Stacks of crates filling a band of the picture.
-void crates(ArtCanvas& c, double top, double bottom)
+// Crates stacked in columns on the floor: a far row standing on `backY`, a near row on
+// `frontY`, with an aisle left open down the middle.
+void crates(ArtCanvas& c, double backY, double frontY)
 {
     c.paint([&](QPainter& p) {
-        for (int i = 0; i < 26; ++i) {
-            const double s = c.w() * c.rand(0.07, 0.14);
-            const double x = c.rand(-0.05, 1.0) * c.w();
-            const double y = c.rand(top, bottom - s);
-            const QRectF box(x, y, s, s * c.rand(0.8, 1.1));
-            p.fillRect(box, mix(kTimber, kNight, c.rand(0.1, 0.5)));
-            p.setPen(QPen(mix(kTimber, kGold, 0.3), s * 0.04));
+        const auto box = [&](const QRectF& r) {
+            p.fillRect(r, mix(kTimber, kNight, c.rand(0.1, 0.5)));
+            p.setPen(QPen(mix(kTimber, kGold, 0.3), r.width() * 0.04));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(box);
-            p.drawLine(box.topLeft(), box.bottomRight());
+            p.drawRect(r);
+            p.drawLine(r.topLeft(), r.bottomRight());
+        };
+        for (const auto& [floorY, size] : {std::pair{backY, 0.08}, std::pair{frontY, 0.16}}) {
+            const double s = c.w() * size;
+            for (double x = -s * 0.3; x < c.w(); x += s * 1.02) {
+                if (std::abs(x + s / 2 - c.w() / 2) < c.w() * (size > 0.1 ? 0.2 : 0.08))
+                    continue;
+                const int high = c.randInt(1, size > 0.1 ? 3 : 6);
+                for (int k = 0; k < high; ++k)
+                    box(QRectF(x + c.rand(-0.03, 0.03) * s, floorY - s * (k + 1), s, s));
+            }
         }
+        // The crate with the peacock feather, alone in the aisle.
+        const QRectF odd(c.w() * 0.44, frontY - c.w() * 0.2, c.w() * 0.12, c.w() * 0.1);
+        box(odd);
+        p.setPen(QPen(QColor(40, 130, 110), odd.width() * 0.06, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(odd.center() + QPointF(-odd.width() * 0.3, odd.height() * 0.3),
+                   odd.center() + QPointF(odd.width() * 0.3, -odd.height() * 0.3));
     });
 }
 
@@ -378,7 +411,7 @@ void paintTown(ArtCanvas& c, Town v)
             houseRow(c, c.h() * 0.85, c.h() * 0.12, c.h() * 0.2, kBrick, 0.05);
             houseRow(c, c.h() * 1.05, c.h() * 0.1, c.h() * 0.16, mix(kBrick, kPepper, 0.3), 0.0);
             scenery::cloakedFigure(c, c.at(0.32, 0.72), c.h() * 0.06, QColor(70, 28, 64), kGold, false);
-            c.motes(QRectF(0, 0, c.w(), c.h() * 0.4), 40, kStoneLight, 3);
+            pigeons(c, QRectF(0, c.h() * 0.05, c.w(), c.h() * 0.3), 10, c.w() * 0.01);
         } else {
             canalWater(c, c.h() * 0.58, low);
             barge(c, c.at(0.3, 0.72), c.w() * 0.45, kPepper);
@@ -393,7 +426,7 @@ void paintTown(ArtCanvas& c, Town v)
     case Town::Market:
         c.verticalGradient({{0, mix(kDusk, kWaterLight, 0.4)}, {0.35, mix(kGoldLight, kSaffron, 0.3)}, {1, kNight}});
         houseRow(c, c.h() * 0.45, c.h() * 0.1, c.h() * 0.22, mix(kBrick, kDusk, 0.3), 0.15);
-        c.motes(QRectF(0, 0, c.w(), c.h() * 0.25), 60, kStoneLight, 3);
+        pigeons(c, QRectF(0, c.h() * 0.05, c.w(), c.h() * 0.2), 14, c.w() * 0.012);
         c.paint([&](QPainter& p) { p.fillRect(QRectF(0, c.h() * 0.45, c.w(), c.h() * 0.55), mix(kStone, kBrick, 0.4)); });
         awnings(c, c.h() * 0.42, c.h() * 0.1, 7);
         wares(c, c.h() * 0.55, c.h() * 0.7);
@@ -415,8 +448,15 @@ void paintTown(ArtCanvas& c, Town v)
                                       loft.width() * 0.12, loft.height() * 0.13), kAbyss);
             p.fillRect(QRectF(0, c.h() * 0.82, c.w(), c.h() * 0.18), mix(kBrick, kNight, 0.3));
         });
-        c.motes(QRectF(0, 0, c.w(), c.h() * 0.5), 80, kStoneLight, 4);
-        c.motes(QRectF(c.w() * 0.45, c.h() * 0.3, c.w() * 0.5, c.h() * 0.5), 40, kStoneLight, 3);
+        c.paint([&](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(mix(kPepper, kNight, 0.3));
+            p.drawPolygon(QPolygonF({c.at(0.42, 0.31), c.at(0.7, 0.16), c.at(0.98, 0.31)}));
+        });
+        pigeons(c, QRectF(0, c.h() * 0.05, c.w(), c.h() * 0.4), 22, c.w() * 0.015);
+        for (int r = 0; r < 5; ++r)
+            pigeons(c, QRectF(c.w() * 0.48, c.h() * (0.36 + r * 0.095), c.w() * 0.44, 1), 3, c.w() * 0.012);
+        pigeons(c, QRectF(c.w() * 0.1, c.h() * 0.83, c.w() * 0.3, c.h() * 0.02), 4, c.w() * 0.02);
         break;
     case Town::Tavern:
     case Town::Barge:
@@ -424,12 +464,32 @@ void paintTown(ArtCanvas& c, Town v)
         const QColor wall = v == Town::Barge ? QColor(80, 24, 48) : (v == Town::Warehouse ? kBrick : kTimber);
         interior(c, wall, mix(kTimber, kNight, 0.3), 0.62);
         if (v == Town::Warehouse) {
-            crates(c, c.h() * 0.2, c.h() * 0.85);
+            crates(c, c.h() * 0.64, c.h() * 0.98);
             c.lightShaft(c.at(0.55, 0.0), c.w() * 0.1, c.at(0.45, 0.9), c.w() * 0.3, kGoldLight, 0.35);
             c.motes(QRectF(c.w() * 0.3, 0, c.w() * 0.4, c.h()), 120, kGoldLight, 2);
         } else if (v == Town::Tavern) {
             scenery::campfire(c, c.at(0.2, 0.62), c.w() * 0.1);
-            c.paint([&](QPainter& p) { p.fillRect(QRectF(c.w() * 0.4, c.h() * 0.55, c.w() * 0.6, c.h() * 0.12), kTimber); });
+            c.paint([&](QPainter& p) {
+                // Shelves of bottles and tankards behind a long counter, and the sign of the scale.
+                for (int r = 0; r < 2; ++r) {
+                    p.fillRect(QRectF(c.w() * 0.45, c.h() * (0.3 + r * 0.1), c.w() * 0.5, c.h() * 0.012), kTimber);
+                    for (int k = 0; k < 12; ++k)
+                        p.fillRect(QRectF(c.w() * (0.46 + k * 0.04), c.h() * (0.25 + r * 0.1), c.w() * 0.022, c.h() * 0.05),
+                                   k % 3 ? mix(kBronze, kGold, c.rand(0, 0.5)) : mix(kVerdigris, kNight, 0.3));
+                }
+                p.fillRect(QRectF(c.w() * 0.4, c.h() * 0.55, c.w() * 0.6, c.h() * 0.12), kTimber);
+                p.fillRect(QRectF(c.w() * 0.4, c.h() * 0.55, c.w() * 0.6, c.h() * 0.015), mix(kTimber, kGold, 0.4));
+                p.setPen(QPen(kGold, c.w() * 0.006));
+                p.setBrush(Qt::NoBrush);
+                p.drawLine(c.at(0.3, 0.05), c.at(0.3, 0.16));
+                p.drawLine(c.at(0.24, 0.16), c.at(0.36, 0.16));
+                p.drawArc(QRectF(c.at(0.22, 0.14), c.at(0.26, 0.2)), 180 * 16, 180 * 16);
+                p.drawArc(QRectF(c.at(0.34, 0.14), c.at(0.38, 0.2)), 180 * 16, 180 * 16);
+            });
+            for (const double x : {0.15, 0.55, 0.85})
+                c.glow(c.at(x, 0.12), c.w() * 0.18, kGoldLight, 0.45);
+            for (int i = 0; i < 4; ++i)
+                scenery::seatedFigure(c, c.at(0.5 + i * 0.13, 0.72), c.h() * 0.16, mix(kTimber, kNight, 0.6), kGoldLight);
         } else {
             c.glow(c.at(0.5, 0.12), c.w() * 0.4, kGoldLight, 0.6);
             c.motes(QRectF(c.w() * 0.4, c.h() * 0.06, c.w() * 0.2, c.h() * 0.1), 40, kGoldWhite, 3);
