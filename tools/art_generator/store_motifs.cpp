@@ -551,8 +551,31 @@ void paintPeak(ArtCanvas& c, Peak v)
                 for (int i = 0; i < 5; ++i) {
                     const QRectF house(c.w() * (0.08 + i * 0.17), c.h() * (0.72 + (i % 2) * 0.06), c.w() * 0.12, c.h() * 0.08);
                     p.fillRect(house, kStoneDark);
-                    p.fillRect(QRectF(house.left(), house.top() - c.h() * 0.02, house.width(), c.h() * 0.03), kSnow);
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(kSnow);
+                    p.drawPolygon(QPolygonF({QPointF(house.left() - c.w() * 0.01, house.top()),
+                                             QPointF(house.center().x(), house.top() - c.h() * 0.05),
+                                             QPointF(house.right() + c.w() * 0.01, house.top())}));
                     p.fillRect(QRectF(house.center().x(), house.center().y(), c.w() * 0.02, c.h() * 0.02), kGoldLight);
+                }
+            });
+            // The Cairn Road zigzagging up out of the village into the cloud.
+            c.paint([&](QPainter& p) {
+                QPainterPath road;
+                road.moveTo(c.at(0.5, 0.7));
+                road.lineTo(c.at(0.8, 0.64));
+                road.lineTo(c.at(0.35, 0.58));
+                road.lineTo(c.at(0.65, 0.5));
+                road.lineTo(c.at(0.45, 0.44));
+                p.setPen(QPen(withAlpha(kStoneDark, 0.6), c.w() * 0.006, Qt::DashLine));
+                p.setBrush(Qt::NoBrush);
+                p.drawPath(road);
+            });
+            c.soft(c.w() * 0.01, QPainter::CompositionMode_Screen, 0.5, [&](QPainter& p) {
+                p.setPen(Qt::NoPen);
+                for (int i = 0; i < 6; ++i) {
+                    p.setBrush(withAlpha(kMist, 0.5));
+                    p.drawEllipse(c.at(0.14 + 0.01 * i, 0.66 - 0.03 * i), c.w() * (0.012 + 0.004 * i), c.w() * (0.012 + 0.004 * i));
                 }
             });
             scenery::fogBand(c, c.h() * 0.4, c.h() * 0.08, kSnowShade, 0.5);
