@@ -254,7 +254,7 @@ PackagePlan validateCampaignPackage(const QString& zipPath, const PackageLimits&
 }
 
 void unpackCampaignPackage(const QString& zipPath, const PackagePlan& plan, const QString& campaignsDir,
-                           const QString& slug, const PackageLimits& limits, const UnpackProgress& progress) {
+                           const QString& slug, const UnpackProgress& progress) {
     if (!isValidCampaignSlug(slug))
         throw PackageError(invalidSlugMessage(slug));
     const ZipArchive archive = openPackage(zipPath);
@@ -281,10 +281,8 @@ void unpackCampaignPackage(const QString& zipPath, const PackagePlan& plan, cons
         if (!out.open(QIODevice::WriteOnly))
             throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()).toStdString());
         readEntry(archive.get(), entry, buffer, [&](const char* data, zip_int64_t n) {
+            // Every entry is held to its declared size, and the declared sizes to the bound.
             written += n;
-            if (written > limits.maxTotalBytes)
-                throw PackageError(QStringLiteral("The package unpacks to more than %1, the most a campaign may take.")
-                                       .arg(sizeText(limits.maxTotalBytes)));
             if (out.write(data, n) != n)
                 throw std::runtime_error(
                     QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()).toStdString());

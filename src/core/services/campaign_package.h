@@ -69,10 +69,11 @@ using UnpackProgress = std::function<void(std::int64_t written, std::int64_t tot
 
 // Unpacks plan's entries of zipPath into a staging folder inside campaignsDir, then moves them
 // into campaignsDir/slug: files of that folder that the package does not hold stay, the others
-// are replaced. Real sizes are held to the declared ones and to limits while unpacking. Throws
+// are replaced. Every entry is held to its declared size while unpacking (the plan holds the
+// declared sizes to the bounds). Throws
 // PackageError (or std::runtime_error for file-system failures); the target folder is then
 // exactly as before and no staging folder is left. Safe to call from a worker thread.
 void unpackCampaignPackage(const QString& zipPath, const PackagePlan& plan, const QString& campaignsDir,
-                           const QString& slug, const PackageLimits& limits = {}, const UnpackProgress& progress = {});
+                           const QString& slug, const UnpackProgress& progress = {});
 
 } // namespace talevar

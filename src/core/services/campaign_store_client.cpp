@@ -247,7 +247,7 @@ void CampaignInstall::startUnpacking() {
                 if (!campaignsDir)
                     return QStringLiteral("Local document storage unavailable on this platform.");
                 std::int64_t reported = 0;
-                unpackCampaignPackage(zipPath, plan, *campaignsDir, slug, limits,
+                unpackCampaignPackage(zipPath, plan, *campaignsDir, slug,
                                       [&](std::int64_t written, std::int64_t total) {
                                           if (written - reported < kProgressStep && written != total)
                                               return;
