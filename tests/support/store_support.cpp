@@ -12,6 +12,8 @@
 #include <zip.h>
 
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace talevar::test {
@@ -43,6 +45,49 @@ bool TestHttpServer::waitFor(int ms) const {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return released();
+}
+
+struct StoreTestServer::Content {
+    std::mutex mutex;
+    std::string catalog = "[]";
+    std::map<std::string, std::string> packages;
+};
+
+StoreTestServer::StoreTestServer() : m_content(std::make_shared<Content>()) {
+    m_server = std::make_unique<TestHttpServer>([this](httplib::Server& s, const TestHttpServer& self) {
+        s.Get("/api/v1/campaigns", [content = m_content](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(content->mutex);
+            res.set_content(content->catalog, "application/json");
+        });
+        s.Get(R"(/packages/(.+))", [this, content = m_content, &self](const httplib::Request& req,
+                                                                       httplib::Response& res) {
+            if (m_held)
+                self.waitFor(30000);
+            std::lock_guard lock(content->mutex);
+            const auto it = content->packages.find(req.matches[1].str());
+            if (it == content->packages.end()) {
+                res.status = 404;
+                res.set_content("Not Found", "text/plain");
+                return;
+            }
+            res.set_content(it->second, "application/zip");
+        });
+    });
+}
+
+StoreTestServer::~StoreTestServer() {
+    // The server stops first: its handlers read the content.
+    m_server.reset();
+}
+
+void StoreTestServer::setCatalog(const QByteArray& json) {
+    std::lock_guard lock(m_content->mutex);
+    m_content->catalog = json.toStdString();
+}
+
+void StoreTestServer::put(const QString& name, const QByteArray& zip) {
+    std::lock_guard lock(m_content->mutex);
+    m_content->packages[name.toStdString()] = zip.toStdString();
 }
 
 int closedPort() {

@@ -50,6 +50,30 @@ private:
     std::atomic<int> m_requests{0};
 };
 
+// A campaign server for tests: the catalogue at /api/v1/campaigns (application/json) and zip
+// files at /packages/<name>; anything else is a 404. Thread-safe to change while serving.
+class StoreTestServer {
+public:
+    StoreTestServer();
+    ~StoreTestServer();
+
+    void setCatalog(const QByteArray& json);
+    void put(const QString& name, const QByteArray& zip);
+    // While held, package requests wait until release() (or the server stops) before answering.
+    void holdPackages() { m_held = true; }
+    void release() { m_server->release(); }
+
+    QString url(const QString& path = {}) const { return m_server->url(path); }
+    QString packageUrl(const QString& name) const { return url(QStringLiteral("/packages/") + name); }
+    const TestHttpServer& server() const { return *m_server; }
+
+private:
+    struct Content;
+    std::shared_ptr<Content> m_content;
+    std::atomic<bool> m_held{false};
+    std::unique_ptr<TestHttpServer> m_server;
+};
+
 // A port on 127.0.0.1 where nothing listens (it was free a moment ago).
 int closedPort();
 

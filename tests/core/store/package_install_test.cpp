@@ -17,8 +17,6 @@
 
 #include <httplib.h>
 
-#include <map>
-#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -28,34 +26,10 @@ namespace {
 using namespace std::chrono_literals;
 using Phase = CampaignInstall::Phase;
 
-// Serves zip files at /packages/<name>; anything else is a 404.
-class PackageServer {
+// The install tests' server: packages only, its catalogue stays empty.
+class PackageServer : public StoreTestServer {
 public:
-    PackageServer()
-        : m_server([this](httplib::Server& s, const TestHttpServer&) {
-              s.Get(R"(/packages/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-                  std::lock_guard lock(m_mutex);
-                  const auto it = m_packages.find(req.matches[1].str());
-                  if (it == m_packages.end()) {
-                      res.status = 404;
-                      res.set_content("Not Found", "text/plain");
-                      return;
-                  }
-                  res.set_content(it->second, "application/zip");
-              });
-          }) {}
-
-    void put(const QString& name, const QByteArray& zip) {
-        std::lock_guard lock(m_mutex);
-        m_packages[name.toStdString()] = zip.toStdString();
-    }
-    QString url(const QString& name) const { return m_server.url(QStringLiteral("/packages/") + name); }
-    const TestHttpServer& server() const { return m_server; }
-
-private:
-    std::mutex m_mutex;
-    std::map<std::string, std::string> m_packages;
-    TestHttpServer m_server;
+    QString url(const QString& name) const { return packageUrl(name); }
 };
 
 struct InstallResult {
