@@ -31,6 +31,8 @@ constexpr int kCoverSize = 64;
 constexpr int kInstallButtonWidth = 148;
 constexpr int kInstallButtonHeight = 38;
 constexpr int kMaxContentWidth = 760;
+// Room for about four cards; the sheet never grows past the window.
+constexpr int kBodyHeight = 460;
 
 enum BodyPage { SpinnerPage, EmptyPage, ListPage };
 
@@ -67,6 +69,33 @@ void roundCorners(QWidget* widget, int radius) {
     widget->setMask(mask);
 }
 
+// A material glyph that keeps its colour when its button is disabled (a QLabel's pixmap
+// would be greyed with it): the "Installed" check stays green.
+class ButtonGlyph : public QWidget {
+public:
+    ButtonGlyph(int size, QWidget* parent) : QWidget(parent), m_size(size) {
+        setFixedSize(size, size);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setGlyph(const QString& name, const QColor& color) {
+        m_name = name;
+        m_color = color;
+        update();
+    }
+    const QString& glyph() const { return m_name; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        paintMaterialIcon(painter, rect(), m_name, m_color, m_size);
+    }
+
+private:
+    QString m_name;
+    QColor m_color;
+    int m_size;
+};
+
 } // namespace
 
 QSet<QString> installedCampaignKeys(const QList<CampaignManifest>& campaigns) {
@@ -93,6 +122,7 @@ public:
         setProperty("campaignSlug", entry.slug);
         setProperty("campaignTitle", entry.title);
         setAccessibleName(entry.title);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         setStyleSheet(QStringLiteral("#catalogCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
                           .arg(theme::cssColor(theme::surfaceHigh), theme::cssColor(theme::outline))
                           .arg(theme::radiusMedium));
@@ -140,9 +170,8 @@ public:
         inner->setContentsMargins(theme::spacing, 0, theme::spacing, 0);
         inner->setSpacing(theme::spacing);
         inner->addStretch();
-        m_icon = new QLabel(m_button);
+        m_icon = new ButtonGlyph(theme::iconSizeSmall + 2, m_button);
         m_icon->setObjectName(QStringLiteral("installIcon"));
-        m_icon->setFixedSize(theme::iconSizeSmall + 2, theme::iconSizeSmall + 2);
         inner->addWidget(m_icon);
         m_ring = new ProgressSpinner(m_button, theme::iconSizeSmall + 2, 2);
         m_ring->setObjectName(QStringLiteral("installRing"));
@@ -153,8 +182,7 @@ public:
         m_text->setFont(theme::uiFont(theme::fontSizeBody, QFont::DemiBold));
         inner->addWidget(m_text);
         inner->addStretch();
-        for (QWidget* part : {static_cast<QWidget*>(m_icon), static_cast<QWidget*>(m_text)})
-            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_button, 0, Qt::AlignVCenter);
     }
 
@@ -179,12 +207,11 @@ public:
             break;
         case ButtonState::Installed:
             color = theme::success;
-            setIconAndText(QStringLiteral("check_circle"), QStringLiteral("Installed"), color);
+            setIconAndText(QStringLiteral("check_circle"), QStringLiteral("Installed"));
             break;
         }
         m_text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::cssColor(color)));
-        if (state != ButtonState::Installed)
-            m_icon->setPixmap(materialPixmap(m_iconName, color, theme::iconSizeSmall + 2));
+        m_icon->setGlyph(m_icon->glyph(), color);
         // The "Installed" button is a quiet, disabled outline; the others keep the gold fill.
         theme::setButtonVariant(m_button, state == ButtonState::Installed ? theme::ButtonVariant::Outline
                                                                           : theme::ButtonVariant::Primary);
@@ -193,18 +220,16 @@ public:
     ButtonState buttonState() const { return m_state; }
 
 private:
-    void setIconAndText(const QString& icon, const QString& text, const QColor& color = theme::onGold) {
-        m_iconName = icon;
-        m_icon->setPixmap(materialPixmap(icon, color, theme::iconSizeSmall + 2));
+    void setIconAndText(const QString& icon, const QString& text) {
+        m_icon->setGlyph(icon, theme::onGold);
         m_text->setText(text);
     }
 
     CatalogEntry m_entry;
     QPushButton* m_button = nullptr;
-    QLabel* m_icon = nullptr;
+    ButtonGlyph* m_icon = nullptr;
     ProgressSpinner* m_ring = nullptr;
     QLabel* m_text = nullptr;
-    QString m_iconName = QStringLiteral("download");
     ButtonState m_state = ButtonState::Install;
 };
 
@@ -236,6 +261,7 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
 
     m_body = new QStackedWidget(content);
     m_body->setObjectName(QStringLiteral("storeBody"));
+    m_body->setMinimumHeight(kBodyHeight);
     auto* spinnerPage = new QWidget(m_body);
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
     auto* spinner = new ProgressSpinner(spinnerPage);
@@ -273,7 +299,7 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
     m_cardColumn = new QVBoxLayout(cards);
     m_cardColumn->setContentsMargins(0, 0, 0, 0);
     m_cardColumn->setSpacing(theme::spacing + 4);
-    m_cardColumn->addStretch();
+    m_cardColumn->addStretch(1);
     scroll->setWidget(cards);
     m_body->addWidget(scroll);
     column->addWidget(m_body, 1);
