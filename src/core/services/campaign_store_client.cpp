@@ -41,6 +41,8 @@ QString secondsText(std::chrono::milliseconds ms) {
     return QStringLiteral("%1 milliseconds").arg(ms.count());
 }
 
+constexpr qint64 kDownloadBufferBytes = qint64{1} << 20;
+
 // Progress from the unpacking thread goes to the UI thread at most this often, in bytes.
 constexpr std::int64_t kProgressStep = std::int64_t{1} << 20;
 
@@ -92,9 +94,14 @@ QString CatalogEntry::byline() const {
 
 CatalogRequest::CatalogRequest(QNetworkAccessManager& network, std::chrono::milliseconds timeLimit)
     : m_base(ApiConfig::baseUrl()), m_timeLimit(timeLimit) {
+    // The reply stays the manager's: should the manager go first, it takes the reply along
+    // and the request ends empty.
     m_reply = network.get(QNetworkRequest(QUrl(m_base + QStringLiteral("/api/v1/campaigns"))));
-    m_reply->setParent(this);
     connect(m_reply, &QNetworkReply::finished, this, &CatalogRequest::onReplyFinished);
+    connect(m_reply, &QObject::destroyed, this, [this] {
+        if (!m_finished)
+            finish({});
+    });
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] {
@@ -106,8 +113,8 @@ CatalogRequest::CatalogRequest(QNetworkAccessManager& network, std::chrono::mill
 }
 
 void CatalogRequest::onReplyFinished() {
-    m_timer->stop();
     QNetworkReply* reply = m_reply;
+    reply->disconnect(this);
     reply->deleteLater();
     QList<Json> entries;
     try {
@@ -138,7 +145,14 @@ void CatalogRequest::onReplyFinished() {
     finish(std::move(entries));
 }
 
+CatalogRequest::~CatalogRequest() {
+    if (m_reply)
+        m_reply->deleteLater();
+}
+
 void CatalogRequest::finish(QList<Json> entries) {
+    m_finished = true;
+    m_timer->stop();
     emit finished(entries);
     deleteLater();
 }
@@ -154,7 +168,11 @@ CampaignInstall::CampaignInstall(QNetworkAccessManager& network, QString slug, c
         return;
     }
     m_reply = network.get(QNetworkRequest(QUrl(m_url)));
-    m_reply->setParent(this);
+    connect(m_reply, &QObject::destroyed, this, [this] {
+        fail(QStringLiteral("The download of %1 was cut off: the application is closing.").arg(m_url));
+    });
+    // The network thread waits for the disk instead of holding the package in memory.
+    m_reply->setReadBufferSize(kDownloadBufferBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &CampaignInstall::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &CampaignInstall::onReplyFinished);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
@@ -172,7 +190,10 @@ CampaignInstall::CampaignInstall(QNetworkAccessManager& network, QString slug, c
     m_stallTimer->start();
 }
 
-CampaignInstall::~CampaignInstall() = default;
+CampaignInstall::~CampaignInstall() {
+    if (m_reply)
+        m_reply->deleteLater();
+}
 
 void CampaignInstall::onReadyRead() {
     m_stallTimer->start();
@@ -205,6 +226,7 @@ void CampaignInstall::abortWith(const QString& message) {
 void CampaignInstall::onReplyFinished() {
     m_stallTimer->stop();
     QNetworkReply* reply = m_reply;
+    reply->disconnect(this);
     reply->deleteLater();
     if (m_abortMessage)
         return fail(*m_abortMessage);

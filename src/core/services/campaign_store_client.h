@@ -54,6 +54,7 @@ class CatalogRequest : public QObject {
     Q_OBJECT
 public:
     CatalogRequest(QNetworkAccessManager& network, std::chrono::milliseconds timeLimit);
+    ~CatalogRequest() override;
 
     const QString& baseUrl() const { return m_base; }
 
@@ -68,6 +69,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QTimer* m_timer = nullptr;
     bool m_timedOut = false;
+    bool m_finished = false;
     std::chrono::milliseconds m_timeLimit;
 };
 

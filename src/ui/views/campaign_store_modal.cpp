@@ -304,8 +304,10 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
     m_body->addWidget(scroll);
     column->addWidget(m_body, 1);
 
+    // The loader runs on a worker and may outlive the sheet and the context, so it holds its
+    // own copy of the (stateless) service.
     m_installed = new CampaignListProvider(
-        [campaigns = &m_ctx.campaignStorage()]() { return campaigns->loadAllInstalledCampaigns(); }, this);
+        [campaigns = m_ctx.campaignStorage()]() { return campaigns.loadAllInstalledCampaigns(); }, this);
     connect(m_installed, &AsyncProviderBase::changed, this, [this] {
         if (m_installed->status() != AsyncStatus::Loaded)
             return;
