@@ -39,11 +39,10 @@ QuestFigures questFigures(const GameState& state) {
         state.activeCampaign ? state.activeCampaign->title.toUpper() : QStringLiteral("THE SUNKEN VAULT");
     if (state.story)
         f.chapterLine = state.story->title;
+    else if (state.activeChapter)
+        f.chapterLine = QStringLiteral("Chapter %1: %2").arg(f.chapterNumber).arg(state.activeChapter->title);
     else
-        f.chapterLine = QStringLiteral("Chapter %1: %2")
-                            .arg(f.chapterNumber)
-                            .arg(state.activeChapter ? state.activeChapter->title
-                                                     : QStringLiteral("The Warded Threshold"));
+        f.chapterLine = QStringLiteral("The Warded Threshold");
     f.progressText = QStringLiteral("%1 / %2 Required (%3%)").arg(f.accomplished).arg(f.required).arg(f.percent);
     for (int i = 0; i < kQuestChapterCount; ++i) {
         const int chapter = i + 1;
