@@ -195,4 +195,23 @@ QString shellWord(const QString& word) {
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+// A campaign folder on disk (made absolute), else the installed or shipped campaign whose
+// slug or id is `key`.
+CampaignManifest campaignNamed(const QString& key, const CampaignStorageService& campaigns) {
+    if (QFileInfo(key).isDir()) {
+        if (!isCampaignFolder(key))
+            failBadInput(QStringLiteral("%1: the folder holds no campaign.json").arg(key));
+        const QString folder = QFileInfo(key).absoluteFilePath();
+        try {
+            return readCampaignFolder(folder);
+        } catch (const FormatError& e) {
+            failBadInput(cleanFolderPath(folder) + QStringLiteral("/campaign.json: ") + e.message());
+        }
+    }
+    for (const CampaignManifest& c : campaigns.loadAllInstalledCampaigns())
+        if (c.slug == key || c.id == key)
+            return c;
+    failBadInput(QStringLiteral("no campaign folder, slug or id \"%1\"").arg(key));
+}
+
 } // namespace talevar::cli

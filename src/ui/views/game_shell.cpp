@@ -160,11 +160,13 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
     for (const ShellEntry& entry : m_entries) {
         if (entry.shortcut.isEmpty())
             continue;
-        // Only while focus is in the shell: an open sheet takes the keyboard.
+        // Only while focus is in the shell, and never over an open sheet: sheets are modal.
         auto* shortcut = new QShortcut(QKeySequence(entry.shortcut), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const int index = entry.index;
         connect(shortcut, &QShortcut::activated, this, [this, index] {
+            if (ModalSheet::topSheet(this))
+                return;
             if (m_wide)
                 openEntry(index);
             else
