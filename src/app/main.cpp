@@ -4,6 +4,7 @@
 #include "core/services/asset_bundle.h"
 #include "core/state/app_context.h"
 #include "ui/kit/theme.h"
+#include "ui/views/game_shell.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,8 +20,11 @@ namespace {
 constexpr int kScreenshotSettleMs = 1500;
 
 // Saves a picture of the window once the start-up resume has run, then ends the program.
-void takeScreenshotAfterResume(talevar::GameEngineApp& window, const QString& path) {
-    QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &window, [&window, path] {
+// sheetEntry >= 0 first opens that entry of the game shell (0 Story, 1 Map, 2 Character).
+void takeScreenshotAfterResume(talevar::GameEngineApp& window, const QString& path, int sheetEntry) {
+    QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &window, [&window, path, sheetEntry] {
+        if (sheetEntry >= 0 && window.shell())
+            window.shell()->openEntry(sheetEntry);
         QTimer::singleShot(kScreenshotSettleMs, &window, [&window, path] {
             const bool saved = window.grab().save(path);
             if (!saved)
@@ -45,6 +49,12 @@ int main(int argc, char** argv) {
         QStringLiteral("Save a PNG of the window to <file> once the last session has resumed, then quit."),
         QStringLiteral("file"));
     parser.addOption(screenshot);
+    const QStringList sheetNames{QStringLiteral("story"), QStringLiteral("map"), QStringLiteral("character")};
+    const QCommandLineOption openSheet(
+        QStringLiteral("open-sheet"),
+        QStringLiteral("With --screenshot: open the game's story, map or character sheet before the picture."),
+        QStringLiteral("sheet"));
+    parser.addOption(openSheet);
     parser.process(app);
 
     talevar::theme::applyTheme(app);
@@ -54,8 +64,14 @@ int main(int argc, char** argv) {
 
     talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>());
     talevar::GameEngineApp window(context);
-    if (parser.isSet(screenshot))
-        takeScreenshotAfterResume(window, parser.value(screenshot));
+    if (parser.isSet(screenshot)) {
+        const int sheet = parser.isSet(openSheet) ? int(sheetNames.indexOf(parser.value(openSheet))) : -1;
+        if (parser.isSet(openSheet) && sheet < 0) {
+            std::fprintf(stderr, "--open-sheet takes story, map or character\n");
+            return 2;
+        }
+        takeScreenshotAfterResume(window, parser.value(screenshot), sheet);
+    }
     window.show();
     return app.exec();
 }
