@@ -195,8 +195,15 @@ QString shellWord(const QString& word) {
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-// A campaign folder on disk (made absolute), else the installed or shipped campaign whose
-// slug or id is `key`.
+ChapterManifest chapterOrFirst(const CampaignManifest& campaign, const std::optional<QString>& key) {
+    if (key)
+        return chapterFor(campaign, *key);
+    const QList<ChapterManifest> installed = campaign.installedChapters();
+    if (installed.isEmpty())
+        failBadInput(QStringLiteral("campaign \"%1\" has no chapters").arg(campaign.title));
+    return installed.first();
+}
+
 CampaignManifest campaignNamed(const QString& key, const CampaignStorageService& campaigns) {
     if (QFileInfo(key).isDir()) {
         if (!isCampaignFolder(key))

@@ -100,6 +100,9 @@ CampaignManifest campaignNamed(const QString& key, const CampaignStorageService&
 QString storyFilePath(const CampaignManifest& campaign, const ChapterManifest& chapter);
 // The chapter of `campaign` named by id, then path, then number; kExitBadInput otherwise.
 ChapterManifest chapterFor(const CampaignManifest& campaign, const QString& key);
+// The chapter named by key (as chapterFor), or without a key the first installed chapter;
+// kExitBadInput when the campaign has none.
+ChapterManifest chapterOrFirst(const CampaignManifest& campaign, const std::optional<QString>& key);
 
 // Choices the controller handles itself: a restart (id restart_chapter or type restart) starts
 // the chapter again, next_chapter leaves it. Neither leads to a node of the chapter.

@@ -101,15 +101,7 @@ int runMap(const CliContext& context, const QStringList& args) {
 
     const CampaignStorageService campaigns(context.bundle);
     const CampaignManifest campaign = campaignNamed(a.positionals().first(), campaigns);
-    ChapterManifest chapter;
-    if (const auto key = a.value(QStringLiteral("--chapter"))) {
-        chapter = chapterFor(campaign, *key);
-    } else {
-        const QList<ChapterManifest> installed = campaign.installedChapters();
-        if (installed.isEmpty())
-            failBadInput(QStringLiteral("campaign \"%1\" has no chapters").arg(campaign.title));
-        chapter = installed.first();
-    }
+    const ChapterManifest chapter = chapterOrFirst(campaign, a.value(QStringLiteral("--chapter")));
     const std::shared_ptr<const StoryCampaign> story = readChapter(campaign, chapter);
 
     QStringList visited;

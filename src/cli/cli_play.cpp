@@ -303,15 +303,7 @@ int runPlay(const CliContext& context, const QStringList& args) {
     auto campaigns = std::make_shared<const CampaignStorageService>(context.bundle);
     auto characters = std::make_shared<const CharacterStorageService>(context.bundle);
     const CampaignManifest campaign = campaignNamed(a.positionals().first(), *campaigns);
-    ChapterManifest chapter;
-    if (const auto key = a.value(QStringLiteral("--chapter"))) {
-        chapter = chapterFor(campaign, *key);
-    } else {
-        const QList<ChapterManifest> installed = campaign.installedChapters();
-        if (installed.isEmpty())
-            failBadInput(QStringLiteral("campaign \"%1\" has no chapters").arg(campaign.title));
-        chapter = installed.first();
-    }
+    const ChapterManifest chapter = chapterOrFirst(campaign, a.value(QStringLiteral("--chapter")));
     const Protagonist hero = characterFor(a.value(QStringLiteral("--character")), campaign, *campaigns, *characters);
 
     GameController controller(campaigns, characters, randomFor(seed));
