@@ -7,6 +7,7 @@
 #include "core/state/app_context.h"
 #include "core/state/providers.h"
 #include "ui/kit/theme.h"
+#include "ui/views/game_shell.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,8 +26,11 @@ namespace {
 constexpr int kScreenshotSettleMs = 1500;
 
 // Saves a picture of the window once the start-up resume has run, then ends the program.
-void takeScreenshotAfterResume(talevar::GameEngineApp& window, const QString& path) {
-    QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &window, [&window, path] {
+// sheetEntry >= 0 first opens that entry of the game shell (0 Story, 1 Map, 2 Character).
+void takeScreenshotAfterResume(talevar::GameEngineApp& window, const QString& path, int sheetEntry) {
+    QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &window, [&window, path, sheetEntry] {
+        if (sheetEntry >= 0 && window.shell())
+            window.shell()->openEntry(sheetEntry);
         QTimer::singleShot(kScreenshotSettleMs, &window, [&window, path] {
             const bool saved = window.grab().save(path);
             if (!saved)
@@ -54,6 +58,9 @@ void describeApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(TALEVAR_VERSION));
 }
 
+// The game shell's entries that --open-sheet names, in the shell's order.
+const QStringList kSheetNames{QStringLiteral("story"), QStringLiteral("map"), QStringLiteral("character")};
+
 // The application's options, added to the parser it is built with.
 struct CommandLine {
     explicit CommandLine(QCommandLineParser& parser) {
@@ -61,6 +68,7 @@ struct CommandLine {
         parser.addHelpOption();
         parser.addVersionOption();
         parser.addOption(screenshot);
+        parser.addOption(openSheet);
         parser.addOption(startupTime);
     }
 
@@ -68,6 +76,10 @@ struct CommandLine {
         QStringLiteral("screenshot"),
         QStringLiteral("Save a PNG of the window to <file> once the last session has resumed, then quit."),
         QStringLiteral("file")};
+    const QCommandLineOption openSheet{
+        QStringLiteral("open-sheet"),
+        QStringLiteral("With --screenshot: open the game's story, map or character sheet before the picture."),
+        QStringLiteral("sheet")};
     const QCommandLineOption startupTime{
         QStringLiteral("startup-time"),
         QStringLiteral("Print the milliseconds from process start until the campaign library is first "
@@ -118,8 +130,14 @@ int main(int argc, char** argv) {
     const talevar::WindowPlacement placement(talevar::BoxStore::defaultFolder());
     if (rememberPlacement)
         placement.restore(window);
-    if (parser.isSet(options.screenshot))
-        takeScreenshotAfterResume(window, parser.value(options.screenshot));
+    if (parser.isSet(options.screenshot)) {
+        const int sheet = parser.isSet(options.openSheet) ? int(kSheetNames.indexOf(parser.value(options.openSheet))) : -1;
+        if (parser.isSet(options.openSheet) && sheet < 0) {
+            std::fprintf(stderr, "--open-sheet takes story, map or character\n");
+            return 2;
+        }
+        takeScreenshotAfterResume(window, parser.value(options.screenshot), sheet);
+    }
     window.show();
     // The icon waits for the first frame: decoding it and handing every size to the window
     // system would delay that frame.

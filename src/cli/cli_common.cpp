@@ -190,4 +190,30 @@ QString shellWord(const QString& word) {
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+ChapterManifest chapterOrFirst(const CampaignManifest& campaign, const std::optional<QString>& key) {
+    if (key)
+        return chapterFor(campaign, *key);
+    const QList<ChapterManifest> installed = campaign.installedChapters();
+    if (installed.isEmpty())
+        failBadInput(QStringLiteral("campaign \"%1\" has no chapters").arg(campaign.title));
+    return installed.first();
+}
+
+CampaignManifest campaignNamed(const QString& key, const CampaignStorageService& campaigns) {
+    if (QFileInfo(key).isDir()) {
+        if (!isCampaignFolder(key))
+            failBadInput(QStringLiteral("%1: the folder holds no campaign.json").arg(key));
+        const QString folder = QFileInfo(key).absoluteFilePath();
+        try {
+            return readCampaignFolder(folder);
+        } catch (const FormatError& e) {
+            failBadInput(cleanFolderPath(folder) + QStringLiteral("/campaign.json: ") + e.message());
+        }
+    }
+    for (const CampaignManifest& c : campaigns.loadAllInstalledCampaigns())
+        if (c.slug == key || c.id == key)
+            return c;
+    failBadInput(QStringLiteral("no campaign folder, slug or id \"%1\"").arg(key));
+}
+
 } // namespace talevar::cli

@@ -4,6 +4,7 @@
 #include "core/json/json_reader.h"
 #include "core/models/game_models.h"
 #include "core/services/asset_bundle.h"
+#include "core/services/campaign_storage_service.h"
 
 #include <QList>
 #include <QString>
@@ -89,11 +90,17 @@ bool isCampaignFolder(const QString& path);
 // Reads <folder>/campaign.json as an installed campaign; throws FormatError for bad content
 // and CliError(kExitBadInput) when the file cannot be read.
 CampaignManifest readCampaignFolder(const QString& folder);
+// A campaign folder on disk (read as installed), else the installed or shipped campaign whose
+// slug or id is key; kExitBadInput otherwise.
+CampaignManifest campaignNamed(const QString& key, const CampaignStorageService& campaigns);
 // The story file a chapter of a campaign on disk is read from (story.json, else chapter.json),
 // or an empty text when there is none.
 QString storyFilePath(const CampaignManifest& campaign, const ChapterManifest& chapter);
 // The chapter of `campaign` named by id, then path, then number; kExitBadInput otherwise.
 ChapterManifest chapterFor(const CampaignManifest& campaign, const QString& key);
+// The chapter named by key (as chapterFor), or without a key the first installed chapter;
+// kExitBadInput when the campaign has none.
+ChapterManifest chapterOrFirst(const CampaignManifest& campaign, const std::optional<QString>& key);
 
 // Choices the controller handles itself: a restart (id restart_chapter or type restart) starts
 // the chapter again, next_chapter leaves it. Neither leads to a node of the chapter.

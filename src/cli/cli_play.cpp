@@ -75,25 +75,6 @@ QString chapterLabel(const GameState& s) {
     return QStringLiteral("*** %1 - %2 ***").arg(campaign, chapter);
 }
 
-// A campaign folder on disk (made absolute), else the installed or shipped campaign whose
-// slug or id is `key`.
-CampaignManifest campaignNamed(const QString& key, const CampaignStorageService& campaigns) {
-    if (QFileInfo(key).isDir()) {
-        if (!isCampaignFolder(key))
-            failBadInput(QStringLiteral("%1: the folder holds no campaign.json").arg(key));
-        const QString folder = QFileInfo(key).absoluteFilePath();
-        try {
-            return readCampaignFolder(folder);
-        } catch (const FormatError& e) {
-            failBadInput(cleanFolderPath(folder) + QStringLiteral("/campaign.json: ") + e.message());
-        }
-    }
-    for (const CampaignManifest& c : campaigns.loadAllInstalledCampaigns())
-        if (c.slug == key || c.id == key)
-            return c;
-    failBadInput(QStringLiteral("no campaign folder, slug or id \"%1\"").arg(key));
-}
-
 // A character file, else the known character of that name; without `key`, the campaign's
 // default character (its saved copy when there is one), else the first known character.
 Protagonist characterFor(const std::optional<QString>& key, const CampaignManifest& campaign,
@@ -323,15 +304,7 @@ int runPlay(const CliContext& context, const QStringList& args) {
     auto campaigns = std::make_shared<const CampaignStorageService>(context.bundle);
     auto characters = std::make_shared<const CharacterStorageService>(context.bundle);
     const CampaignManifest campaign = campaignNamed(a.positionals().first(), *campaigns);
-    ChapterManifest chapter;
-    if (const auto key = a.value(QStringLiteral("--chapter"))) {
-        chapter = chapterFor(campaign, *key);
-    } else {
-        const QList<ChapterManifest> installed = campaign.installedChapters();
-        if (installed.isEmpty())
-            failBadInput(QStringLiteral("campaign \"%1\" has no chapters").arg(campaign.title));
-        chapter = installed.first();
-    }
+    const ChapterManifest chapter = chapterOrFirst(campaign, a.value(QStringLiteral("--chapter")));
     const Protagonist hero = characterFor(a.value(QStringLiteral("--character")), campaign, *campaigns, *characters);
 
     GameController controller(campaigns, characters, randomFor(seed));

@@ -3,16 +3,19 @@
 #include "cli/cli_check.h"
 #include "cli/cli_common.h"
 #include "cli/cli_inspect.h"
+#include "cli/cli_map.h"
 #include "cli/cli_play.h"
 #include "cli/cli_randomtest.h"
 #include "cli/cli_rules.h"
 #include "cli/cli_store.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -31,6 +34,7 @@ const Command kCommands[] = {
     {"roll", runRoll, "roll FORMULA [--seed N]   roll a dice formula"},
     {"play", runPlay, "play CAMPAIGN [--chapter C] [--character C] [--seed N] [--choose ID]... [--json]"},
     {"check", runCheck, "check CAMPAIGN_DIR|STORY_FILE   find content that would break or confuse a reader"},
+    {"map", runMap, "map CAMPAIGN [--chapter C] [--visited all|ID,...] (--png FILE | --json)   draw a chapter's location map"},
     {"randomtest", runRandomTest, "randomtest CAMPAIGN_DIR|STORY_FILE [--runs N] [--seed S] [--max-steps M]"},
     {"store", runStore, "store list|install SLUG [--server URL]   list or install campaigns of a campaign server"},
 };
@@ -106,10 +110,33 @@ int run(QStringList args) {
     failBadInput(QStringLiteral("unknown command \"%1\" (see talevar-cli --help)").arg(name));
 }
 
+// Only map draws (text needs the font system of a GUI application); it never needs a window,
+// so it runs on the offscreen platform unless one is chosen.
+bool commandDraws(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--assets") {
+            ++i;
+            continue;
+        }
+        if (arg.startsWith("--assets="))
+            continue;
+        return arg == "map";
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (commandDraws(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     int status = kExitOk;
     try {
         status = run(QCoreApplication::arguments().mid(1));

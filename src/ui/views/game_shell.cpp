@@ -7,12 +7,16 @@
 #include "ui/kit/stat_pill.h"
 #include "ui/kit/theme.h"
 #include "ui/views/character_sheet_view.h"
+#include "ui/views/location_map_view.h"
+#include "ui/views/quest_map_view.h"
 #include "ui/views/story_body.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/modal_sheet_helper.h"
 #include "ui/widgets/page_app_bar.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,9 +34,9 @@ QString entryObjectName(const QString& prefix, const ShellEntry& entry) {
 
 QList<ShellEntry> offeredShellEntries(const ShellViews& views) {
     const ShellEntry all[] = {
-        {0, QStringLiteral("Story"), QStringLiteral("auto_stories")},
-        {1, QStringLiteral("Map"), QStringLiteral("explore_outlined")},
-        {2, QStringLiteral("Character"), QStringLiteral("health_and_safety_outlined")},
+        {0, QStringLiteral("Story"), QStringLiteral("auto_stories"), QStringLiteral("Ctrl+1")},
+        {1, QStringLiteral("Map"), QStringLiteral("explore_outlined"), QStringLiteral("Ctrl+2")},
+        {2, QStringLiteral("Character"), QStringLiteral("health_and_safety_outlined"), QString()},
     };
     const bool offered[] = {bool(views.questMap), bool(views.locationMap), bool(views.characterSheet)};
     QList<ShellEntry> entries;
@@ -43,8 +47,17 @@ QList<ShellEntry> offeredShellEntries(const ShellViews& views) {
     return entries;
 }
 
+QString shellEntryToolTip(const ShellEntry& entry) {
+    if (entry.shortcut.isEmpty())
+        return entry.label;
+    const QString keys = QKeySequence(entry.shortcut).toString(QKeySequence::NativeText);
+    return QStringLiteral("%1 (%2)").arg(entry.label, keys);
+}
+
 ShellViews builtShellViews() {
     ShellViews views;
+    views.questMap = [](AppContext& ctx) -> QWidget* { return new QuestMapView(ctx); };
+    views.locationMap = [](AppContext& ctx) -> QWidget* { return new LocationMapView(ctx); };
     views.characterSheet = [](AppContext& ctx) -> QWidget* {
         return new CharacterSheetView(ctx, std::nullopt, std::nullopt, {});
     };
@@ -92,6 +105,7 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
     for (const ShellEntry& entry : m_entries) {
         QToolButton* button = PageAppBar::createIconButton(
             entry.iconName, entry.label, entryObjectName(QStringLiteral("navButton"), entry), m_appBarEntries);
+        button->setToolTip(shellEntryToolTip(entry));
         const int index = entry.index;
         // The wide layout opens the sheet and leaves selectedTab alone.
         connect(button, &QToolButton::clicked, this, [this, index] { openEntry(index); });
@@ -120,7 +134,7 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
         item->setObjectName(entryObjectName(QStringLiteral("bottomNav"), entry));
         item->setText(entry.label);
         item->setAccessibleName(entry.label);
-        item->setToolTip(entry.label);
+        item->setToolTip(shellEntryToolTip(entry));
         QIcon icon;
         icon.addPixmap(materialPixmap(entry.iconName, theme::textMuted, theme::iconSize), QIcon::Normal, QIcon::Off);
         icon.addPixmap(materialPixmap(entry.iconName, theme::gold, theme::iconSize), QIcon::Normal, QIcon::On);
@@ -142,6 +156,23 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
     column->addWidget(appBar);
     column->addWidget(m_body, 1);
     column->addWidget(m_bottomBar);
+
+    for (const ShellEntry& entry : m_entries) {
+        if (entry.shortcut.isEmpty())
+            continue;
+        // Only while focus is in the shell, and never over an open sheet: sheets are modal.
+        auto* shortcut = new QShortcut(QKeySequence(entry.shortcut), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        const int index = entry.index;
+        connect(shortcut, &QShortcut::activated, this, [this, index] {
+            if (ModalSheet::topSheet(this))
+                return;
+            if (m_wide)
+                openEntry(index);
+            else
+                tapBottomItem(index);
+        });
+    }
 
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &GameShell::sync);
     sync();

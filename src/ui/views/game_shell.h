@@ -34,12 +34,17 @@ struct ShellEntry {
     int index = 0; // 0 Story, 1 Map, 2 Character: the value of selectedTab
     QString label;
     QString iconName;
+    QString shortcut; // portable key sequence text; empty when the entry has none
 };
 
 // The entries whose view is set, in bar order.
 QList<ShellEntry> offeredShellEntries(const ShellViews& views);
 
-// The entry views that exist in this build: the character sheet of the live player.
+// Tooltip of an entry: its label, with its shortcut in parentheses when it has one.
+QString shellEntryToolTip(const ShellEntry& entry);
+
+// The entry views that exist in this build: the quest map, the location map and the
+// character sheet of the live player.
 ShellViews builtShellViews();
 
 // The in-game screen: an app bar with the "Campaign Library" button, the campaign title and

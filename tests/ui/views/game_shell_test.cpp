@@ -2,6 +2,8 @@
 #include "ui/kit/stat_pill.h"
 #include "ui/views/character_sheet_view.h"
 #include "ui/views/game_shell.h"
+#include "ui/views/location_map_view.h"
+#include "ui/views/quest_map_view.h"
 #include "ui/views/scene_illustration_view.h"
 #include "ui/views/situation_choices_view.h"
 #include "ui/views/story_body.h"
@@ -62,21 +64,76 @@ TEST_F(GameShellTest, WideAndNarrowWindowsPlaceTheEntriesDifferently) {
         SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
         showAt(c.window);
         EXPECT_EQ(shell.isWideLayout(), c.wide);
-        EXPECT_EQ(button(QStringLiteral("navButtonCharacter"))->isVisibleTo(&shell), c.wide);
+        for (const char* entry : {"Story", "Map", "Character"})
+            EXPECT_EQ(button(QStringLiteral("navButton") + QLatin1String(entry))->isVisibleTo(&shell), c.wide) << entry;
         EXPECT_EQ(shell.findChild<QWidget*>(QStringLiteral("bottomNavigationBar"))->isVisibleTo(&shell), !c.wide);
-        // Only entries whose view exists are offered; there is no placeholder for the rest.
-        EXPECT_EQ(button(QStringLiteral("navButtonStory")), nullptr);
-        EXPECT_EQ(button(QStringLiteral("bottomNavMap")), nullptr);
     }
+}
+
+TEST_F(GameShellTest, EntriesComeInOrderWithTheirIconsAndShortcuts) {
+    const QList<ShellEntry> entries = offeredShellEntries(builtShellViews());
+    ASSERT_EQ(entries.size(), 3);
+    const struct {
+        const char* label;
+        const char* icon;
+        const char* tip;
+    } expected[] = {{"Story", "auto_stories", "Story (Ctrl+1)"},
+                    {"Map", "explore_outlined", "Map (Ctrl+2)"},
+                    {"Character", "health_and_safety_outlined", "Character"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].label);
+        EXPECT_EQ(entries[i].index, i);
+        EXPECT_EQ(entries[i].label, QLatin1String(expected[i].label));
+        EXPECT_EQ(entries[i].iconName, QLatin1String(expected[i].icon));
+        EXPECT_EQ(button(QStringLiteral("navButton") + entries[i].label)->toolTip(), QLatin1String(expected[i].tip));
+        EXPECT_EQ(button(QStringLiteral("bottomNav") + entries[i].label)->toolTip(), QLatin1String(expected[i].tip));
+    }
+}
+
+TEST_F(GameShellTest, ShortcutsOpenTheSheetsAndAreQuietWhileOneIsOpen) {
+    showAt({1280, 860});
+    shell.setFocus();
+    QTest::keyClick(&shell, Qt::Key_2, Qt::ControlModifier);
+    ModalSheet* sheet = ModalSheet::topSheet(&shell);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(qobject_cast<LocationMapView*>(sheet->content()), nullptr);
+    // The open sheet has the keyboard: the other shortcut opens nothing over it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(ModalSheet::topSheet(&shell), sheet);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE(ModalSheet::topSheet(&shell), nullptr);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::ControlModifier);
+    ASSERT_NE(ModalSheet::topSheet(&shell), nullptr);
+    EXPECT_NE(qobject_cast<QuestMapView*>(ModalSheet::topSheet(&shell)->content()), nullptr);
+}
+
+TEST_F(GameShellTest, NarrowBarOpensTheQuestMapFromStoryAndKeepsMapHighlighted) {
+    showAt({800, 1000});
+    EXPECT_EQ(shell.selectedTab(), 0);
+    EXPECT_TRUE(button(QStringLiteral("bottomNavStory"))->isChecked());
+    QTest::mouseClick(button(QStringLiteral("bottomNavMap")), Qt::LeftButton);
+    ModalSheet* sheet = ModalSheet::topSheet(&shell);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(qobject_cast<LocationMapView*>(sheet->content()), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE(ModalSheet::topSheet(&shell), nullptr);
+    EXPECT_EQ(shell.selectedTab(), 1);
+    EXPECT_TRUE(button(QStringLiteral("bottomNavMap"))->isChecked());
+
+    QTest::mouseClick(button(QStringLiteral("bottomNavStory")), Qt::LeftButton);
+    ASSERT_NE(ModalSheet::topSheet(&shell), nullptr);
+    EXPECT_NE(qobject_cast<QuestMapView*>(ModalSheet::topSheet(&shell)->content()), nullptr);
 }
 
 TEST_F(GameShellTest, NarrowBarHighlightsTheTappedEntryAndOpensItsSheet) {
     showAt({800, 1000});
     QToolButton* character = button(QStringLiteral("bottomNavCharacter"));
-    EXPECT_EQ(shell.selectedTab(), 2); // the first offered entry
-    EXPECT_TRUE(character->isChecked());
+    EXPECT_EQ(shell.selectedTab(), 0);
+    EXPECT_FALSE(character->isChecked());
 
     QTest::mouseClick(character, Qt::LeftButton);
+    EXPECT_TRUE(character->isChecked());
     ModalSheet* sheet = ModalSheet::topSheet(&shell);
     ASSERT_NE(sheet, nullptr);
     EXPECT_NE(qobject_cast<CharacterSheetView*>(sheet->content()), nullptr);
@@ -94,7 +151,7 @@ TEST_F(GameShellTest, WideButtonOpensTheSheetWithoutChangingTheTab) {
     // While the sheet is open the story does not take number keys.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
     EXPECT_EQ(fixture.state().currentNodeId, QStringLiteral("entrance"));
-    EXPECT_EQ(shell.selectedTab(), 2);
+    EXPECT_EQ(shell.selectedTab(), 0);
 }
 
 TEST_F(GameShellTest, BodyPlacesTheStoryScreenFromItsSize) {

@@ -1,0 +1,104 @@
+// Cost of one build of the location map (layout, then a paint of the whole map) on chapters
+// of 500 and 5 000 rooms, every node visited. The work must grow in proportion to the
+// chapter: the program ends by printing map(5000) / map(500), whose target is at most 12
+// (10 is exactly linear). The paint goes to a viewport-sized image, as in the sheet, so the
+// figure is the painter's own work over every room and passage, not the filling of pixels.
+#include "ratio_reporter.h"
+
+#include "core/map/location_map_layout.h"
+#include "mapdraw/map_canvas_painter.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+using talevar::Choice;
+using talevar::RollDetails;
+using talevar::StoryCampaign;
+using talevar::StoryNode;
+
+// Two nodes per room: a hall with passages onward, across and by a check, and an alcove that
+// leads back. Rooms link to their neighbours and to rooms scattered over the chapter.
+std::shared_ptr<const StoryCampaign> makeMapChapter(int rooms) {
+    auto story = std::make_shared<StoryCampaign>();
+    story->title = QStringLiteral("Map chapter of %1 rooms").arg(rooms);
+    story->startingNode = QStringLiteral("hall_0");
+    const auto hall = [rooms](long long i) { return QStringLiteral("hall_%1").arg(((i % rooms) + rooms) % rooms); };
+    const auto go = [](const QString& target) {
+        Choice c;
+        c.id = QStringLiteral("go_") + target;
+        c.targetNode = target;
+        return c;
+    };
+    for (long long i = 0; i < rooms; ++i) {
+        const QString room = QStringLiteral("Chamber of the %1th Lantern").arg(i);
+        StoryNode h;
+        h.id = hall(i);
+        h.assets.insert(QStringLiteral("location"), room);
+        Choice check;
+        check.id = QStringLiteral("climb");
+        check.type = QStringLiteral("roll");
+        RollDetails roll;
+        roll.successNode = hall(i * 13 + 5);
+        roll.failureNode = hall(i - 1);
+        check.rollDetails = roll;
+        h.choices = {go(hall(i + 1)), go(hall(i * 7 + 3)), check, go(QStringLiteral("alcove_%1").arg(i))};
+        StoryNode a;
+        a.id = QStringLiteral("alcove_%1").arg(i);
+        a.assets.insert(QStringLiteral("location"), room);
+        a.choices = {go(hall(i)), go(hall(i - 1))};
+        story->nodes.insert(h.id, h);
+        story->nodes.insert(a.id, a);
+    }
+    return story;
+}
+
+void BM_MapLayoutAndPaint(benchmark::State& state) {
+    static std::map<int, std::shared_ptr<const StoryCampaign>> chapters;
+    auto& story = chapters[int(state.range(0))];
+    if (!story)
+        story = makeMapChapter(int(state.range(0)));
+    QStringList visited;
+    for (const auto& [id, node] : story->nodes)
+        visited.append(id);
+    QImage viewport(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        const talevar::GraphLayout layout = talevar::computeGraphLayout(*story, visited);
+        QPainter painter(&viewport);
+        talevar::MapCanvasPainter(story, visited, story->startingNode, layout.positions)
+            .paint(painter, QSizeF(layout.width, layout.height));
+        benchmark::DoNotOptimize(viewport.constBits());
+    }
+    state.counters["rooms"] = state.range(0);
+}
+BENCHMARK(BM_MapLayoutAndPaint)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Text needs a GUI application; the map is drawn into an image, never a window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (!talevar::bench::initializeInterleaved(argc, argv))
+        return 1;
+    talevar::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.printRatio("BM_MapLayoutAndPaint", "layout + paint:", "500", "5000", 12);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,225 @@
+#include "ui/views/location_map_view.h"
+
+#include "core/state/app_context.h"
+#include "core/state/game_controller.h"
+#include "mapdraw/map_canvas_painter.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/theme.h"
+#include "ui/widgets/map_viewer.h"
+#include "ui/widgets/text_label.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace talevar {
+
+namespace {
+
+constexpr int kPreferredWidth = 720;
+constexpr int kPreferredHeight = 640;
+
+// One entry of the legend: a marker, a 6-pixel gap and the label in small muted text.
+class MapLegendItem : public QWidget {
+public:
+    enum class Marker { Swatch, Arrow, Current };
+
+    MapLegendItem(const QColor& color, const QString& label, Marker marker, QWidget* parent)
+        : QWidget(parent), m_color(color), m_label(label), m_marker(marker) {
+        QFont font = theme::uiFont();
+        font.setPixelSize(11);
+        setFont(font);
+        setAccessibleName(label);
+    }
+
+    QSize sizeHint() const override {
+        return {kMarkerBox + kGap + fontMetrics().horizontalAdvance(m_label) + 2, std::max(kMarkerBox, fontMetrics().height())};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF c(kMarkerBox / 2.0, height() / 2.0);
+        switch (m_marker) {
+        case Marker::Current: {
+            QRadialGradient glow(c, 10);
+            QColor soft = m_color;
+            soft.setAlphaF(0.8f);
+            glow.setColorAt(0.55, soft);
+            glow.setColorAt(1.0, Qt::transparent);
+            p.setPen(Qt::NoPen);
+            p.setBrush(glow);
+            p.drawEllipse(c, 10, 10);
+            p.setBrush(m_color);
+            p.drawEllipse(c, 6, 6);
+            break;
+        }
+        case Marker::Arrow:
+            paintMaterialIcon(p, QRectF(c.x() - 7, c.y() - 7, 14, 14), QStringLiteral("arrow_forward"), m_color, 14);
+            break;
+        case Marker::Swatch:
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_color);
+            p.drawRoundedRect(QRectF(c.x() - 7, c.y() - 4, 14, 8), 2, 2);
+            break;
+        }
+        p.setPen(theme::textMuted);
+        p.drawText(QRectF(kMarkerBox + kGap, 0, width() - kMarkerBox - kGap, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   m_label);
+    }
+
+private:
+    static constexpr int kMarkerBox = 20;
+    static constexpr int kGap = 6;
+    QColor m_color;
+    QString m_label;
+    Marker m_marker;
+};
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(theme::cssColor(theme::outline)));
+    return line;
+}
+
+} // namespace
+
+LocationMapView::LocationMapView(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx) {
+    setObjectName(QStringLiteral("locationMapView"));
+    m_pages = new QStackedLayout(this);
+
+    QLabel* empty = makeCentredTextLabel(QStringLiteral("No map data available."), theme::uiFont(),
+                                         theme::textMuted, this);
+    empty->setObjectName(QStringLiteral("mapEmptyLabel"));
+    m_pages->addWidget(empty);
+
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("mapContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(content);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(theme::spacingHuge, theme::spacing, theme::spacingHuge, theme::spacingLarge);
+    headerRow->setSpacing(theme::spacingLarge - 4);
+    headerRow->addWidget(materialIconLabel(QStringLiteral("explore"), theme::gold, 28, header));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    QFont mapFont = theme::uiFont(theme::fontSizeTitle, QFont::Bold);
+    mapFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    QLabel* mapTitle = makeTextLabel(QStringLiteral("Map"), mapFont, theme::gold, header);
+    mapTitle->setObjectName(QStringLiteral("mapTitle"));
+    titles->addWidget(mapTitle);
+    m_storyTitle = makeTextLabel(QString(), theme::uiFont(theme::fontSizeSmall), theme::textMuted, header);
+    m_storyTitle->setObjectName(QStringLiteral("mapStoryTitle"));
+    titles->addWidget(m_storyTitle);
+    headerRow->addLayout(titles, 1);
+    m_badge = makeTextLabel(QString(), theme::uiFont(theme::fontSizeSmall, QFont::Bold), theme::gold, header);
+    m_badge->setObjectName(QStringLiteral("mapExploredBadge"));
+    QColor tint = theme::gold;
+    tint.setAlphaF(0.15f);
+    QColor edge = theme::gold;
+    edge.setAlphaF(0.4f);
+    m_badge->setStyleSheet(QStringLiteral("#mapExploredBadge { background: %1; border: 1px solid %2; border-radius: 10px;"
+                                          " padding: 4px 10px; }")
+                               .arg(theme::cssColor(tint), theme::cssColor(edge)));
+    headerRow->addWidget(m_badge, 0, Qt::AlignVCenter);
+    column->addWidget(header);
+    column->addWidget(divider(content));
+
+    m_viewer = new MapViewer(content);
+    m_viewer->setAutoFillBackground(true);
+    QPalette pal = m_viewer->palette();
+    pal.setColor(QPalette::Window, mapcolors::background);
+    m_viewer->setPalette(pal);
+    column->addWidget(m_viewer, 1);
+
+    auto* legend = new QWidget(content);
+    legend->setObjectName(QStringLiteral("mapLegend"));
+    legend->setAttribute(Qt::WA_StyledBackground);
+    legend->setStyleSheet(QStringLiteral("#mapLegend { background: %1; border-top: 1px solid %2; }")
+                              .arg(theme::cssColor(theme::surfaceLow), theme::cssColor(theme::outline)));
+    auto* legendRow = new QHBoxLayout(legend);
+    legendRow->setContentsMargins(theme::spacingLarge, theme::spacing + 4, theme::spacingLarge, theme::spacing + 4);
+    QColor faintWhite(Qt::white);
+    faintWhite.setAlphaF(0.38f);
+    const struct {
+        QColor color;
+        const char* label;
+        MapLegendItem::Marker marker;
+    } items[] = {{mapcolors::gold, "Current Location", MapLegendItem::Marker::Current},
+                 {mapcolors::slate, "Explored Chamber", MapLegendItem::Marker::Swatch},
+                 {faintWhite, "Two-Way Path", MapLegendItem::Marker::Swatch},
+                 {mapcolors::gold, "One-Way Passage", MapLegendItem::Marker::Arrow}};
+    legendRow->addStretch(1);
+    for (const auto& item : items) {
+        legendRow->addWidget(new MapLegendItem(item.color, QString::fromUtf8(item.label), item.marker, legend));
+        legendRow->addStretch(1);
+    }
+    column->addWidget(legend);
+    m_pages->addWidget(content);
+
+    connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &LocationMapView::rebuild);
+    connect(m_viewer, &MapViewer::laidOut, this, &LocationMapView::scheduleFit);
+    connect(m_viewer, &MapViewer::fitRequested, this, [this] {
+        if (m_currentPosition)
+            fit(*m_currentPosition, m_layout, m_viewer->size());
+    });
+    rebuild();
+}
+
+QSize LocationMapView::sizeHint() const {
+    return {kPreferredWidth, kPreferredHeight};
+}
+
+void LocationMapView::rebuild() {
+    const GameState& state = m_ctx.gameControllerProvider().state();
+    if (!state.story || state.story->nodes.isEmpty()) {
+        m_pages->setCurrentIndex(0);
+        m_currentPosition.reset();
+        return;
+    }
+    m_pages->setCurrentIndex(1);
+    const StoryCampaign& story = *state.story;
+    m_storyTitle->setText(story.title);
+    const MapExploration explored = mapExploration(story, state.visitedNodeIds);
+    m_badge->setText(QStringLiteral("%1 / %2 Explored (%3%)").arg(explored.explored).arg(explored.total).arg(explored.percent));
+
+    m_layout = computeGraphLayout(story, state.visitedNodeIds);
+    m_currentPosition.reset();
+    if (const StoryNode* current = story.nodes.find(state.currentNodeId))
+        if (const QPointF* at = m_layout.positions.find(mapRoomOf(*current)))
+            m_currentPosition = *at;
+    m_viewer->setPainter(std::make_unique<MapCanvasPainter>(state.story, state.visitedNodeIds, state.currentNodeId,
+                                                            m_layout.positions),
+                         QSizeF(m_layout.width, m_layout.height));
+    scheduleFit();
+}
+
+void LocationMapView::scheduleFit() {
+    if (m_hasFitted || m_fitScheduled || !m_currentPosition || !m_viewer->isVisible())
+        return;
+    m_fitScheduled = true;
+    // After the frame: the room and layout are those of this moment, the viewport the size
+    // the map has once the sheet's layout has settled.
+    const QPointF current = *m_currentPosition;
+    const GraphLayout layout = m_layout;
+    QTimer::singleShot(0, this, [this, current, layout] {
+        m_hasFitted = true;
+        fit(current, layout, m_viewer->size());
+    });
+}
+
+void LocationMapView::fit(const QPointF& current, const GraphLayout& layout, const QSizeF& viewport) {
+    if (const std::optional<QPointF> t = fitMapTranslation(current, layout, viewport))
+        m_viewer->setTranslation(*t);
+}
+
+} // namespace talevar

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/map/location_map_layout.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QStackedLayout;
+
+namespace talevar {
+
+class AppContext;
+class MapViewer;
+
+// The "Map" sheet: the rooms of the chapter the reader has explored, with a header (title and
+// "A / T Explored (P%)"), the pan-and-zoom map and its legend; or "No map data available."
+// without a chapter. Follows the session controller; the first time the map has a size and
+// the current room a position, the view is fitted on that room once.
+class LocationMapView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LocationMapView(AppContext& ctx, QWidget* parent = nullptr);
+
+    MapViewer* viewer() const { return m_viewer; }
+    bool hasFitted() const { return m_hasFitted; }
+    const GraphLayout& layout() const { return m_layout; }
+    QSize sizeHint() const override;
+
+private:
+    void rebuild();
+    void scheduleFit();
+    void fit(const QPointF& current, const GraphLayout& layout, const QSizeF& viewport);
+
+    AppContext& m_ctx;
+    QStackedLayout* m_pages = nullptr;
+    QLabel* m_storyTitle = nullptr;
+    QLabel* m_badge = nullptr;
+    MapViewer* m_viewer = nullptr;
+    GraphLayout m_layout;
+    std::optional<QPointF> m_currentPosition;
+    bool m_hasFitted = false;
+    bool m_fitScheduled = false;
+};
+
+} // namespace talevar

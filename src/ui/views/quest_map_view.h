@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace talevar {
+
+class AppContext;
+
+// The "Story" sheet: the campaign's twelve-chapter bar, the share of the chapter's required
+// milestones done, and a card per milestone or held flag (quest_progress.h computes them).
+// Read-only; rebuilt on every change of the session.
+class QuestMapView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuestMapView(AppContext& ctx, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+private:
+    void rebuild();
+
+    AppContext& m_ctx;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_column = nullptr;
+};
+
+} // namespace talevar

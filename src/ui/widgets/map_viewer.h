@@ -1,0 +1,66 @@
+#pragma once
+
+#include "mapdraw/map_canvas_painter.h"
+
+#include <QPointF>
+#include <QSizeF>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace talevar {
+
+// Pan-and-zoom viewer of the location map. Shows a canvas painted by a MapCanvasPainter under
+// a translation and a uniform scale (0.4 to 2.5), clipped to its own bounds. Dragging pans,
+// the wheel and a pinch zoom; from the keyboard the arrows pan, + and - zoom and 0 asks for
+// the initial fit again (fitRequested). A tap that does not drag is passed on to the parent.
+class MapViewer : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kMinScale = 0.4;
+    static constexpr double kMaxScale = 2.5;
+
+    explicit MapViewer(QWidget* parent = nullptr);
+    ~MapViewer() override;
+
+    // Takes a new painter and the canvas size it asks for; repaints when the painter says so.
+    void setPainter(std::unique_ptr<MapCanvasPainter> painter, const QSizeF& canvasSize);
+
+    // Canvas point p is shown at scale() * p + translation().
+    double scale() const { return m_scale; }
+    QPointF translation() const { return m_translation; }
+    // Replaces the transformation by a pure translation at scale 1.
+    void setTranslation(const QPointF& translation);
+    void panBy(const QPointF& delta);
+    // Multiplies the scale (kept within range) around a point of the viewer.
+    void zoomBy(double factor, const QPointF& anchor);
+    // The size the canvas is given: what it asks for, within the viewer's own size.
+    QSizeF canvasSize() const;
+
+signals:
+    void fitRequested();
+    // The viewer got its size (shown or resized).
+    void laidOut();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    std::unique_ptr<MapCanvasPainter> m_painter;
+    QSizeF m_canvasSize;
+    double m_scale = 1.0;
+    QPointF m_translation;
+    std::optional<QPointF> m_pressAt;
+    QPointF m_lastDragAt;
+    bool m_dragging = false;
+};
+
+} // namespace talevar

@@ -1,0 +1,177 @@
+#include "mapdraw/map_canvas_painter.h"
+#include "ui/views/location_map_view.h"
+#include "ui/views/story_fixture.h"
+#include "ui/widgets/map_viewer.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace talevar;
+
+namespace {
+
+// Yard (start) leads to the Cellar and back, and up to the Tower, whose only way down is a
+// check; the Crypt is never reached.
+class LocationMapViewTest : public ::testing::Test {
+protected:
+    LocationMapViewTest() {
+        EXPECT_TRUE(fixture.start(QStringLiteral("cellar")));
+        for (const char* id : {"down", "out", "up"})
+            fixture.controller().makeChoice(fixture.choice(QString::fromLatin1(id)));
+    }
+
+    LocationMapView* showView() {
+        view = std::make_unique<LocationMapView>(fixture.ctx);
+        view->resize(720, 640);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        QTest::qWait(20); // the fit runs after the first frame
+        return view.get();
+    }
+
+    // The colour shown at a point of the canvas, through the viewer's transformation.
+    QColor canvasPixel(const QImage& image, const QPointF& canvas) const {
+        MapViewer* viewer = view->viewer();
+        const QPointF inViewer = canvas * viewer->scale() + viewer->translation();
+        const QPoint at = viewer->mapTo(view.get(), QPoint(int(std::floor(inViewer.x())), int(std::floor(inViewer.y()))));
+        return image.pixelColor(at);
+    }
+
+    QString text(const char* name) const { return view->findChild<QLabel*>(QLatin1String(name))->text(); }
+
+    test::StoryFixture fixture;
+    std::unique_ptr<LocationMapView> view;
+};
+
+bool near(const QColor& a, const QColor& b, int tolerance = 12) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+std::string describe(const QColor& c) {
+    return c.name().toStdString();
+}
+
+TEST_F(LocationMapViewTest, HeaderCountsExploredRoomsOfTheWholeChapter) {
+    showView();
+    EXPECT_EQ(text("mapTitle"), QStringLiteral("Map"));
+    EXPECT_EQ(text("mapStoryTitle"), QStringLiteral("Below the Yard"));
+    EXPECT_EQ(text("mapExploredBadge"), QStringLiteral("3 / 4 Explored (75%)"));
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("mapLegend"))->isVisible());
+    EXPECT_FALSE(view->findChild<QLabel*>(QStringLiteral("mapEmptyLabel"))->isVisible());
+}
+
+TEST_F(LocationMapViewTest, DrawsTheCurrentRoomAndBothKindsOfPassage) {
+    showView();
+    ASSERT_TRUE(view->hasFitted());
+    const QImage image = view->grab().toImage();
+    // Yard (90, 210), Cellar (260, 210), Tower (260, 100), on a canvas 560 x 420.
+    const QPointF yard(90, 210), cellar(260, 210), tower(260, 100);
+    ASSERT_EQ(view->layout().positions.value(QStringLiteral("Tower")), tower);
+
+    // The current room's border: gold along the top edge of its octagon (38 above the centre).
+    const QColor border = canvasPixel(image, tower + QPointF(0, -38));
+    EXPECT_TRUE(near(border, mapcolors::gold)) << describe(border);
+    // The other rooms' borders are not gold.
+    EXPECT_FALSE(near(canvasPixel(image, cellar + QPointF(0, -38)), mapcolors::gold));
+
+    // Yard -> Tower is one-way: a solid gold arrowhead sits at the middle of the line, a
+    // little off the line itself; a quarter of the way along there is none.
+    const double theta = std::atan2(tower.y() - yard.y(), tower.x() - yard.x());
+    const QPointF u(std::cos(theta), std::sin(theta)), across(-u.y(), u.x());
+    const QPointF mid = (yard + tower) / 2;
+    const QColor head = canvasPixel(image, mid - 4 * u + 2.5 * across);
+    EXPECT_TRUE(near(head, mapcolors::gold, 8)) << describe(head);
+    const QPointF quarter = (yard + 38 * u) + ((tower - 38 * u) - (yard + 38 * u)) / 4;
+    EXPECT_FALSE(near(canvasPixel(image, quarter - 4 * u + 2.5 * across), mapcolors::gold, 60));
+
+    // Yard <-> Cellar is two-way: slate at its middle and no arrowhead beside it.
+    // Sampled on the centre of a stroke, the pixel lies wholly inside it whatever the pan.
+    const QPointF flatMid = (yard + cellar) / 2;
+    const QColor line = canvasPixel(image, flatMid);
+    EXPECT_TRUE(near(line, mapcolors::slate)) << describe(line);
+    EXPECT_FALSE(near(canvasPixel(image, flatMid + QPointF(-4, -3)), mapcolors::gold, 60));
+    EXPECT_FALSE(near(canvasPixel(image, flatMid + QPointF(-4, -3)), mapcolors::slate, 20));
+}
+
+TEST_F(LocationMapViewTest, KeysPanZoomAndFitAgain) {
+    showView();
+    MapViewer* viewer = view->viewer();
+    viewer->setFocus();
+    const QPointF fitted = viewer->translation();
+    QTest::keyClick(viewer, Qt::Key_Right);
+    EXPECT_EQ(viewer->translation(), fitted + QPointF(-40, 0));
+    QTest::keyClick(viewer, Qt::Key_Down);
+    EXPECT_EQ(viewer->translation(), fitted + QPointF(-40, -40));
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(viewer, Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(viewer->scale(), MapViewer::kMaxScale);
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(viewer, Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(viewer->scale(), MapViewer::kMinScale);
+    QTest::keyClick(viewer, Qt::Key_0);
+    EXPECT_EQ(viewer->translation(), fitted);
+    EXPECT_DOUBLE_EQ(viewer->scale(), 1.0);
+}
+
+TEST_F(LocationMapViewTest, DragPansAndTheWheelZoomsAroundThePointer) {
+    showView();
+    MapViewer* viewer = view->viewer();
+    const QPointF fitted = viewer->translation();
+    const QPoint from(200, 200);
+    QTest::mousePress(viewer, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewer, from + QPoint(30, 10));
+    QTest::mouseMove(viewer, from + QPoint(60, 20));
+    QTest::mouseRelease(viewer, Qt::LeftButton, {}, from + QPoint(60, 20));
+    EXPECT_EQ(viewer->translation(), fitted + QPointF(60, 20));
+
+    // The canvas point under the pointer stays there while zooming in.
+    const QPointF pointer(300, 150);
+    const QPointF under = (pointer - viewer->translation()) / viewer->scale();
+    QWheelEvent wheel(pointer, viewer->mapToGlobal(pointer), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer, &wheel);
+    EXPECT_GT(viewer->scale(), 1.0);
+    const QPointF after = under * viewer->scale() + viewer->translation();
+    EXPECT_NEAR(after.x(), pointer.x(), 1e-9);
+    EXPECT_NEAR(after.y(), pointer.y(), 1e-9);
+}
+
+TEST(LocationMapViewEmpty, WithoutAChapterOnlyTheNoticeShows) {
+    test::StoryFixture fixture; // nothing started
+    LocationMapView view(fixture.ctx);
+    view.resize(720, 640);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("mapEmptyLabel"))->isVisible());
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("mapEmptyLabel"))->text(), QStringLiteral("No map data available."));
+    EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("mapLegend"))->isVisible());
+    EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("mapExploredBadge"))->isVisible());
+}
+
+TEST(MapLabel, LongNamesEndWithDotsWithinTwoLines) {
+    const QFont font = MapCanvasPainter::labelFont(false);
+    const QFontMetricsF metrics(font);
+    const struct {
+        const char* name;
+        int lines;
+        bool cut;
+    } cases[] = {{"Yard", 1, false},
+                 {"The Sluice Bridge", 2, false},
+                 {"The Long Forgotten Cistern Under the Drowned Chapel", 2, true},
+                 {"Supercalifragilisticexpialidocious-Catacombs-Beyond", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines = MapCanvasPainter::labelLines(QString::fromUtf8(c.name), font);
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(lines.last().endsWith(QStringLiteral("...")), c.cut);
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), 60.5) << line.toStdString();
+    }
+}
+
+} // namespace
