@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QLocale>
 #include <QTimer>
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     const std::unique_ptr<talevar::BoxStore> boxes = talevar::BoxStore::openAtStartup();
 
     talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>());
+    // The reader's story text size lives beside the boxes, in the data folder's settings file.
+    context.readerSettings().useFile(QDir(talevar::BoxStore::defaultFolder()).filePath(QStringLiteral("talevar.ini")));
     talevar::GameEngineApp window(context);
     if (parser.isSet(screenshot))
         takeScreenshotAfterResume(window, parser.value(screenshot));

@@ -2,6 +2,7 @@
 
 #include "core/engine/random_source.h"
 #include "core/services/asset_bundle.h"
+#include "core/services/reader_settings.h"
 #include "core/state/providers.h"
 
 #include <memory>
@@ -30,6 +31,8 @@ public:
     // The installed campaigns; loads on first watch, kept until invalidated.
     CampaignListProvider& campaignListProvider() { return *m_campaignList; }
     CharacterListProviderFamily& characterListProvider() { return m_characterLists; }
+    // The reader's preferences (story text size); in memory until the application gives it a file.
+    ReaderSettings& readerSettings() { return m_readerSettings; }
 
 private:
     AssetBundlePtr m_bundle;
@@ -38,6 +41,7 @@ private:
     std::unique_ptr<GameController> m_controller;
     std::unique_ptr<CampaignListProvider> m_campaignList;
     CharacterListProviderFamily m_characterLists;
+    ReaderSettings m_readerSettings;
 };
 
 } // namespace talevar
