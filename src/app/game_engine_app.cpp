@@ -32,10 +32,15 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &GameEngineApp::sync);
 
     auto* help = new QShortcut(this);
-    help->setKeys({QKeySequence::HelpContents, QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question),
-                   QKeySequence(Qt::SHIFT | Qt::Key_Question)});
+    QList<QKeySequence> helpKeys = {QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question),
+                                    QKeySequence(Qt::SHIFT | Qt::Key_Question)};
+    if (!helpKeys.contains(QKeySequence(QKeySequence::HelpContents)))
+        helpKeys.append(QKeySequence(QKeySequence::HelpContents));
+    help->setKeys(helpKeys);
     help->setWhatsThis(QStringLiteral("Show the keyboard shortcuts"));
     connect(help, &QShortcut::activated, this, &GameEngineApp::showKeyboardHelp);
+    // "?" may arrive both with and without Shift on one layout, which the shortcut sees as ambiguous.
+    connect(help, &QShortcut::activatedAmbiguously, this, &GameEngineApp::showKeyboardHelp);
 }
 
 void GameEngineApp::showKeyboardHelp() {

@@ -73,6 +73,7 @@ QString styleSheet() {
     const QString css = QStringLiteral(R"(
 QToolTip { color: %1; background: %2; border: none; border-radius: 4px; padding: 4px 8px; }
 QScrollArea { background: transparent; border: none; }
+QScrollArea:focus { border: 2px solid %11; border-radius: 8px; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }

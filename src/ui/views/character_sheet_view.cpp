@@ -216,15 +216,16 @@ CharacterSheetView::CharacterSheetView(AppContext& ctx, std::optional<Protagonis
       m_onSelect(std::move(onSelect)) {
     setObjectName(QStringLiteral("characterSheetView"));
     setAccessibleName(QStringLiteral("Character sheet"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // No layout of its own: a layout would answer heightForWidth() for the view, from the scroll area.
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("characterSheetScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A Tab stop of its own, so the keys can scroll past the last card to the end of the sheet.
+    m_scroll->setAccessibleName(QStringLiteral("Character details"));
+    m_scroll->setAccessibleDescription(QStringLiteral("The arrow and page keys scroll"));
     m_scroll->viewport()->installEventFilter(this);
-    layout->addWidget(m_scroll);
 
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &CharacterSheetView::rebuild);
     rebuild();
@@ -280,6 +281,11 @@ int CharacterSheetView::heightForWidth(int width) const {
     const QLayout* lists = m_lists->layout();
     const int listsHeight = lists->hasHeightForWidth() ? lists->totalHeightForWidth(width) : lists->totalSizeHint().height();
     return pictureHeight + listsHeight;
+}
+
+void CharacterSheetView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_scroll->setGeometry(rect());
 }
 
 bool CharacterSheetView::eventFilter(QObject* watched, QEvent* event) {

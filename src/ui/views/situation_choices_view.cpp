@@ -114,6 +114,7 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
     m_scroll = new OverlayScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("situationScroll"));
     m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_outer->addWidget(m_scroll);
     m_embedded = !embedded; // so that setEmbedded places the content
     setEmbedded(embedded);
@@ -146,6 +147,8 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
         shortcut->setKeys(entry.keys);
         shortcut->setWhatsThis(entry.help);
         connect(shortcut, &QShortcut::activated, &reader, entry.apply);
+        // A layout that reads one press as two of these keys (Ctrl+plus as Ctrl+Shift+=) makes it ambiguous.
+        connect(shortcut, &QShortcut::activatedAmbiguously, &reader, entry.apply);
     }
     connect(&reader, &ReaderSettings::storyTextScaleChanged, this, &SituationChoicesView::applyStoryFont);
 
@@ -175,6 +178,17 @@ void SituationChoicesView::setEmbedded(bool embedded) {
         m_outer->removeWidget(m_content);
         m_scroll->setWidget(m_content);
         m_scroll->show();
+    }
+    // Moving the content to another parent puts it at the end of the window's Tab chain.
+    chainTabOrder();
+}
+
+void SituationChoicesView::chainTabOrder() {
+    QWidget* previous = m_description;
+    setTabOrder(m_scroll, m_description);
+    for (ChoiceButton* button : std::as_const(m_buttons)) {
+        setTabOrder(previous, button);
+        previous = button;
     }
 }
 
@@ -287,10 +301,12 @@ void SituationChoicesView::rebuildChoices() {
         const Choice choice = *entry.choice;
         connect(button, &ChoiceButton::clicked, this, [this, choice] { takeChoice(choice); });
         m_choicesLayout->addWidget(button);
-        // Tab goes from the story text through the choices in node order.
-        setTabOrder(m_buttons.isEmpty() ? static_cast<QWidget*>(m_description) : m_buttons.last(), button);
+        // Shown now rather than on the layout's next turn, so that it can take the focus at once.
+        button->show();
         m_buttons.append(button);
     }
+    // Tab goes from the story text through the choices in node order.
+    chainTabOrder();
     holdInput();
     if (!firstBuild && !isCoveredByOverlay())
         focusStory();

@@ -67,6 +67,7 @@ private:
     void takeChoice(const Choice& choice);
     bool isCoveredByOverlay() const;
     void applyStoryFont();
+    void chainTabOrder();
     void holdInput();
 
     AppContext& m_ctx;

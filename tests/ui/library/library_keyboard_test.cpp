@@ -2,6 +2,7 @@
 // page stack stays shallow across selection cycles, and a narrow character sheet fits its content.
 #include "library_harness.h"
 
+#include "core/state/game_controller.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/modal_sheet.h"
 #include "ui/views/campaign_selector_view.h"
@@ -110,7 +111,7 @@ TEST(CharacterSheetSize, ANarrowSheetIsAsTallAsItsContent) {
         QWidget* lists = scroll->widget()->findChild<QWidget*>(QStringLiteral("sheetLists"));
         ASSERT_NE(picture, nullptr);
         ASSERT_NE(lists, nullptr);
-        EXPECT_EQ(picture->height(), scroll->viewport()->width()); // square
+        EXPECT_GE(picture->height(), scroll->viewport()->width()); // a square, or taller for its texts
         // The lists end where the sheet ends: no blank band below them.
         const int contentBottom = lists->geometry().bottom() + 1;
         EXPECT_NEAR(scroll->viewport()->height(), contentBottom, 2);

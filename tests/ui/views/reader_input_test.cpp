@@ -113,7 +113,7 @@ TEST_F(ReaderInputTest, ADoubleClickTakesOneStep) {
 
     // The second click of the double click lands on whatever is now under the pointer: the
     // hall's first choice.
-    QWidget* under = QApplication::widgetAt(global);
+    QWidget* under = shell->childAt(shell->mapFromGlobal(global));
     ASSERT_NE(under, nullptr);
     auto* target = qobject_cast<ChoiceButton*>(under);
     for (QWidget* w = under; !target && w; w = w->parentWidget())
