@@ -184,8 +184,17 @@ void SituationChoicesView::setEmbedded(bool embedded) {
 }
 
 void SituationChoicesView::chainTabOrder() {
+    // Anchored on the last control before this panel (setTabOrder ignores a widget that takes
+    // no focus, such as the scroll area).
+    for (QWidget* w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus && !isAncestorOf(w)) {
+            setTabOrder(w, m_description);
+            break;
+        }
+        if (w == window())
+            break;
+    }
     QWidget* previous = m_description;
-    setTabOrder(m_scroll, m_description);
     for (ChoiceButton* button : std::as_const(m_buttons)) {
         setTabOrder(previous, button);
         previous = button;
