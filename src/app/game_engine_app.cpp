@@ -6,9 +6,12 @@
 #include "ui/kit/snack_bar.h"
 #include "ui/views/campaign_selector_view.h"
 #include "ui/views/game_shell.h"
+#include "ui/views/keyboard_help_view.h"
+#include "ui/widgets/modal_sheet_helper.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QEvent>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 
@@ -20,9 +23,30 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
     setObjectName(QStringLiteral("gameEngineApp"));
     setWindowTitle(QStringLiteral("Talevar: Interactive Non-Fiction"));
     resize(kDefaultSize);
-    m_showingShell = !m_ctx.gameControllerProvider().state().isInGame; // so that sync() builds the page
+    // The snapshot is whole here, so the first page is built at once.
+    m_showingShell = m_ctx.gameControllerProvider().state().isInGame;
+    if (m_showingShell)
+        setPage(new GameShell(m_ctx, builtShellViews()));
+    else
+        showLibrary();
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &GameEngineApp::sync);
-    sync();
+
+    auto* help = new QShortcut(this);
+    QList<QKeySequence> helpKeys = {QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question),
+                                    QKeySequence(Qt::SHIFT | Qt::Key_Question)};
+    if (!helpKeys.contains(QKeySequence(QKeySequence::HelpContents)))
+        helpKeys.append(QKeySequence(QKeySequence::HelpContents));
+    help->setKeys(helpKeys);
+    help->setWhatsThis(QStringLiteral("Show the keyboard shortcuts"));
+    connect(help, &QShortcut::activated, this, &GameEngineApp::showKeyboardHelp);
+    // "?" may arrive both with and without Shift on one layout, which the shortcut sees as ambiguous.
+    connect(help, &QShortcut::activatedAmbiguously, this, &GameEngineApp::showKeyboardHelp);
+}
+
+void GameEngineApp::showKeyboardHelp() {
+    if (ModalSheet::topSheet(this))
+        return;
+    showTalevarModalSheet(this, new KeyboardHelpView);
 }
 
 GameShell* GameEngineApp::shell() const {
@@ -35,13 +59,35 @@ PageStack* GameEngineApp::library() const {
 
 void GameEngineApp::sync() {
     const GameState& state = m_ctx.gameControllerProvider().state();
+    if (m_shellPending) {
+        m_shellPending = false;
+        if (state.isInGame) {
+            setPage(new GameShell(m_ctx, builtShellViews()));
+            return;
+        }
+        // The start failed and left again: the library never went away.
+        m_showingShell = false;
+        return;
+    }
     if (state.isInGame == m_showingShell)
         return;
     m_showingShell = state.isInGame;
     if (m_showingShell) {
-        setPage(new GameShell(m_ctx, builtShellViews()));
+        // A start says "in game" first and rebuilds the snapshot for the new run right after;
+        // the shell waits for that rebuild, so it never opens on the previous run's node (and
+        // fades from it). The next turn of the event loop builds it in any case.
+        m_shellPending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_shellPending)
+                sync();
+        });
         return;
     }
+    showLibrary();
+}
+
+void GameEngineApp::showLibrary() {
+    const GameState& state = m_ctx.gameControllerProvider().state();
     // The library comes back with the character of the game just left already chosen.
     std::optional<Protagonist> character;
     if (state.playerState)

@@ -12,6 +12,7 @@ class PageStack;
 // game runs, the GameShell while GameState.isInGame is true, switching whenever the
 // controller's snapshot flips that flag. Once its first frame is on screen it resumes the
 // last session; an error from that shows in a snack bar and leaves the library up.
+// F1 or ? opens the keyboard help over whatever screen is up.
 class GameEngineApp : public QMainWindow {
     Q_OBJECT
 public:
@@ -23,6 +24,8 @@ public:
     GameShell* shell() const;
     PageStack* library() const;
     bool hasResumed() const { return m_resumed; }
+    // Opens the keyboard help in a sheet (nothing when one is open already).
+    void showKeyboardHelp();
 
 signals:
     // The start-up resume has run (whether or not a session was resumed).
@@ -34,11 +37,13 @@ protected:
 
 private:
     void sync();
+    void showLibrary();
     void setPage(QWidget* page);
     void resumeLastSession();
 
     AppContext& m_ctx;
     bool m_showingShell = false;
+    bool m_shellPending = false;
     bool m_resumeScheduled = false;
     bool m_resumed = false;
 };

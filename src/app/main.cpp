@@ -13,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QImageReader>
+#include <QDir>
 #include <QLocale>
 #include <QPixmap>
 #include <QTimer>
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
     const std::unique_ptr<talevar::BoxStore> boxes = talevar::BoxStore::openAtStartup();
 
     talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>());
+    // The reader's story text size lives beside the boxes, in the data folder's settings file.
+    context.readerSettings().useFile(QDir(talevar::BoxStore::defaultFolder()).filePath(QStringLiteral("talevar.ini")));
     talevar::GameEngineApp window(context);
     const talevar::WindowPlacement placement(talevar::BoxStore::defaultFolder());
     if (rememberPlacement)

@@ -2,6 +2,7 @@
 
 #include "core/engine/random_source.h"
 #include "core/services/asset_bundle.h"
+#include "core/services/reader_settings.h"
 #include "core/state/providers.h"
 
 #include <memory>
@@ -34,6 +35,8 @@ public:
     CharacterListProviderFamily& characterListProvider() { return m_characterLists; }
     // The one network manager of the store and of network pictures; lives on the UI thread.
     QNetworkAccessManager& network() { return *m_network; }
+    // The reader's preferences (story text size); in memory until the application gives it a file.
+    ReaderSettings& readerSettings() { return m_readerSettings; }
 
 private:
     AssetBundlePtr m_bundle;
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<GameController> m_controller;
     std::unique_ptr<CampaignListProvider> m_campaignList;
     CharacterListProviderFamily m_characterLists;
+    ReaderSettings m_readerSettings;
 };
 
 } // namespace talevar

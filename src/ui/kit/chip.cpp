@@ -3,6 +3,7 @@
 #include "ui/kit/material_icons.h"
 #include "ui/kit/theme.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace talevar {
@@ -89,10 +90,27 @@ void Chip::paintEvent(QPaintEvent*) {
                           m_iconName, c.icon, kIconSize);
         x += kIconSize + kGap;
     }
+    if (m_clickable && hasFocus()) {
+        p.setPen(QPen(theme::focusRing, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), theme::radiusSmall, theme::radiusSmall);
+    }
     p.setPen(c.text);
     p.setFont(font());
     p.drawText(QRectF(x, 0, width() - x - kPaddingX + 1, height()),
                Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+void Chip::keyPressEvent(QKeyEvent* event) {
+    // Enter presses a clickable chip as Space does; it must not fall through to the card
+    // that holds the chip.
+    if (m_clickable && !event->isAutoRepeat() &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace talevar

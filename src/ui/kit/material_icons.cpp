@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRawFont>
 #include <QTextLayout>
 
 namespace talevar {
@@ -70,7 +73,63 @@ QByteArray withPrivateFamily(QByteArray font) {
     return font;
 }
 
+// Outlined variants the font lacks whose filled glyph is one solid body with details cut out
+// of it, mapped to that filled glyph.
+const QHash<QString, QString>& drawnOutlines() {
+    static const QHash<QString, QString> outlines = {
+        {QStringLiteral("health_and_safety_outlined"), QStringLiteral("health_and_safety")},
+    };
+    return outlines;
+}
+
+// The filled glyph's shape as laid out by drawText(rect, Qt::AlignCenter, name).
+QPainterPath glyphPath(const QString& name, const QRectF& rect, int pixelSize) {
+    QTextLayout layout(name, materialIconFont(pixelSize));
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QPointF origin(rect.center().x() - line.naturalTextWidth() / 2.0, rect.center().y() - line.height() / 2.0);
+    QPainterPath path;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            path.addPath(font.pathForGlyph(glyphs.at(i)).translated(origin + positions.value(i)));
+    }
+    return path;
+}
+
+// The outlined look of a filled glyph: contours at an even depth make the body, drawn as an
+// edge 2/24 of the icon wide along its inside; contours inside them (the cut-out details) are
+// filled.
+QPainterPath outlinedGlyphPath(const QString& filledName, const QRectF& rect, int pixelSize) {
+    const QList<QPolygonF> contours = glyphPath(filledName, rect, pixelSize).toSubpathPolygons();
+    QPainterPath body;
+    QPainterPath details;
+    for (qsizetype i = 0; i < contours.size(); ++i) {
+        int depth = 0;
+        for (qsizetype j = 0; j < contours.size(); ++j) {
+            if (j != i && !contours.at(i).isEmpty() && contours.at(j).containsPoint(contours.at(i).first(), Qt::OddEvenFill))
+                ++depth;
+        }
+        QPainterPath contour;
+        contour.addPolygon(contours.at(i));
+        contour.closeSubpath();
+        (depth % 2 == 0 ? body : details).addPath(contour);
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(pixelSize * 4.0 / 24.0); // half of it falls inside the body
+    stroker.setJoinStyle(Qt::MiterJoin);
+    const QPainterPath edge = stroker.createStroke(body).intersected(body);
+    return edge.united(details);
+}
+
 } // namespace
+
+bool drawsOutlinedVariant(const QString& name) {
+    return drawnOutlines().contains(name) && hasMaterialGlyph(drawnOutlines().value(name));
+}
 
 QString materialIconFamily() {
     // Registered under a family of its own: an installed copy of the same font (Debian's also
@@ -134,6 +193,12 @@ QString resolveMaterialIconName(const QString& name) {
 void paintMaterialIcon(QPainter& painter, const QRectF& rect, const QString& name,
                        const QColor& color, int pixelSize) {
     painter.save();
+    if (drawsOutlinedVariant(name)) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(outlinedGlyphPath(drawnOutlines().value(name), rect, pixelSize), color);
+        painter.restore();
+        return;
+    }
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(materialIconFont(pixelSize));
     painter.setPen(color);

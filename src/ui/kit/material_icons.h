@@ -13,7 +13,9 @@ class QWidget;
 
 // Material icon glyphs drawn from the icon font embedded in the resources. Icons are named
 // as in the Material catalogue ("auto_stories"); the font's ligatures turn a name into its
-// glyph. Style variants this font lacks ("_outlined") fall back to the filled glyph.
+// glyph. Style variants this font lacks ("_outlined") fall back to the filled glyph, except
+// the outlined variants that drawsOutlinedVariant() names: those are drawn from the filled
+// glyph's shape (its body as an edge, its cut-out details filled), as the outlined set has them.
 namespace talevar {
 
 // Family of the embedded icon font, loading it on first use. Empty if it could not be loaded.
@@ -27,6 +29,8 @@ QFont materialIconFont(int pixelSize);
 QString resolveMaterialIconName(const QString& name);
 // True when the name (without substitution) shapes into a single glyph of the font.
 bool hasMaterialGlyph(const QString& name);
+// True for an outlined variant that is drawn rather than taken from the font.
+bool drawsOutlinedVariant(const QString& name);
 
 // Draws an icon centred in rect at the given pixel size.
 void paintMaterialIcon(QPainter& painter, const QRectF& rect, const QString& name,

@@ -110,6 +110,10 @@ ModalSheet::ModalSheet(QWidget* context, QWidget* content)
     : QWidget(context ? context->window() : nullptr), m_content(content) {
     setObjectName(QStringLiteral("modalSheet"));
     setFocusPolicy(Qt::ClickFocus);
+    // The sheet holds the focus while it opens: assistive tools name it after its content.
+    const QString contentName = m_content ? m_content->accessibleName() : QString();
+    setAccessibleName(contentName.isEmpty() ? QStringLiteral("Sheet") : contentName);
+    setAccessibleDescription(QStringLiteral("Escape closes it"));
     setAttribute(Qt::WA_NoSystemBackground);
 
     m_surface = new detail::ModalSheetSurface(this);

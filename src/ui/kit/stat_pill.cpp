@@ -36,6 +36,14 @@ StatPill::StatPill(const QString& label, const QString& value, QWidget* parent) 
     layout->addWidget(m_label, 0, Qt::AlignVCenter);
     layout->addWidget(m_value, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateAccessibleName();
+}
+
+void StatPill::updateAccessibleName() {
+    // Read as words ("Score 150"), not as the shouted capitals drawn on screen.
+    const QString label = m_label->text().toLower();
+    const QString spoken = label.isEmpty() ? label : label.at(0).toUpper() + label.mid(1);
+    setAccessibleName(spoken + QLatin1Char(' ') + m_value->text());
 }
 
 QString StatPill::label() const {
@@ -48,6 +56,7 @@ QString StatPill::value() const {
 
 void StatPill::setValue(const QString& value) {
     m_value->setText(value);
+    updateAccessibleName();
 }
 
 void StatPill::paintEvent(QPaintEvent*) {

@@ -8,7 +8,8 @@ class QLabel;
 namespace talevar {
 
 // A small rounded badge: a label in small muted capitals followed by a value in bold gold
-// ("SCORE 150"). Children: "statPillLabel" and "statPillValue".
+// ("SCORE 150"), read by assistive tools as "Score 150". Children: "statPillLabel" and
+// "statPillValue".
 class StatPill : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +23,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void updateAccessibleName();
+
     QLabel* m_label = nullptr;
     QLabel* m_value = nullptr;
 };

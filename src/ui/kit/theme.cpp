@@ -10,6 +10,8 @@
 #include <QStyleFactory>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace talevar::theme {
 
 namespace {
@@ -71,6 +73,7 @@ QString styleSheet() {
     const QString css = QStringLiteral(R"(
 QToolTip { color: %1; background: %2; border: none; border-radius: 4px; padding: 4px 8px; }
 QScrollArea { background: transparent; border: none; }
+QScrollArea:focus { border: 2px solid %11; border-radius: 8px; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
@@ -94,6 +97,10 @@ QPushButton[variant="danger"]:hover { background: #DC2626; }
 QToolButton[variant="icon"] { background: transparent; border: none; border-radius: 20px; padding: 8px; }
 QToolButton[variant="icon"]:hover { background: rgba(255, 255, 255, 0.08); }
 QToolButton[variant="icon"]:pressed { background: rgba(255, 255, 255, 0.14); }
+QToolButton[variant="icon"]:focus { border: 2px solid %11; padding: 6px; }
+QPushButton[variant]:focus { border: 2px solid %11; padding: 6px 16px; }
+QPushButton[variant="primary"]:focus, QPushButton[variant="danger"]:focus { border: 2px solid white; }
+QPushButton[variant="text"]:focus { padding: 4px 10px; }
 QDialog, QMessageBox { background: %2; }
 QMenu { background: %2; color: %1; border: 1px solid %3; padding: 4px; }
 QMenu::item:selected { background: %10; }
@@ -101,7 +108,7 @@ QMenu::item:selected { background: %10; }
     return css.arg(cssColor(textPrimary), cssColor(surface), cssColor(outlineStrong),
                    cssColor(textMuted), cssColor(gold), cssColor(onGold), cssColor(goldLight),
                    cssColor(goldDark), cssColor(danger))
-        .arg(cssColor(surfaceHigh));
+        .arg(cssColor(surfaceHigh), cssColor(focusRing));
 }
 
 } // namespace
@@ -128,6 +135,22 @@ QFont storyFont(qreal pointSize) {
     f.setStyleHint(QFont::Serif);
     f.setPointSizeF(pointSize);
     return f;
+}
+
+qreal storyTextPointSize(qreal readerScale, qreal systemPoints) {
+    // Windows and the plain Unix themes use 9 pt by default, macOS 13 pt.
+#ifdef Q_OS_MACOS
+    constexpr qreal usualSystemPoints = 13.0;
+#else
+    constexpr qreal usualSystemPoints = 9.0;
+#endif
+    const qreal system = systemPoints > 0 ? std::clamp(systemPoints / usualSystemPoints, 0.75, 3.0) : 1.0;
+    const qreal reader = readerScale > 0 ? readerScale : 1.0;
+    return storyTextBasePoints * system * reader;
+}
+
+qreal systemTextPointSize() {
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF();
 }
 
 QString storyFontFamily() {

@@ -30,6 +30,7 @@ inline const QColor dangerLight{0xFC, 0xA5, 0xA5};
 inline const QColor success{0x10, 0xB9, 0x81};
 inline const QColor scrim{0x00, 0x00, 0x00, 0x8C}; // behind modal sheets, 55 %
 inline const QColor snackBarSurface{0x33, 0x41, 0x55};
+inline const QColor focusRing{0xF6, 0xDC, 0x7A};   // keyboard focus, on dark and gold alike
 
 // Sizes in logical pixels.
 inline constexpr int radiusSmall = 8;
@@ -63,6 +64,13 @@ QFont capsFont(qreal pointSize = fontSizeSmall, QFont::Weight weight = QFont::Bo
 QFont storyFont(qreal pointSize = 12.0);
 // The first family of storyFont() that is installed, for tests and diagnostics.
 QString storyFontFamily();
+
+// The story text size in points: storyTextBasePoints grown or shrunk with the system's text
+// size (systemPoints against the platform's usual size) and then by the reader's own scale.
+inline constexpr qreal storyTextBasePoints = 13.0;
+qreal storyTextPointSize(qreal readerScale, qreal systemPoints);
+// The size of the platform's general font in points (the user's system text size).
+qreal systemTextPointSize();
 
 // Named looks for push buttons, set through the "variant" property the style sheet reads.
 enum class ButtonVariant {

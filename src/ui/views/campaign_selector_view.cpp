@@ -98,6 +98,7 @@ QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {
     card->setObjectName(QStringLiteral("campaignCard"));
     card->setProperty("campaignTitle", campaign.title);
     card->setAccessibleName(campaign.title);
+    card->setAccessibleDescription(chapterChipText(campaign) + QStringLiteral(". ") + campaign.description);
     card->setFixedHeight(kCardHeight);
     card->setCornerRadius(theme::radiusLarge);
     card->setFillColor(theme::surface);
@@ -139,6 +140,8 @@ QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {
         uninstall->setObjectName(QStringLiteral("uninstallChip"));
         uninstall->setClickable(true);
         uninstall->setToolTip(QStringLiteral("Uninstall Campaign"));
+        uninstall->setAccessibleName(QStringLiteral("Uninstall"));
+        uninstall->setAccessibleDescription(QStringLiteral("Uninstall ") + campaign.title);
         connect(uninstall, &Chip::clicked, this, [this, campaign] { confirmUninstall(campaign); });
         top->addWidget(uninstall, 0, Qt::AlignTop);
     }

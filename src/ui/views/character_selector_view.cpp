@@ -111,6 +111,7 @@ QWidget* CharacterSelectorView::buildCard(const Protagonist& protagonist) {
     card->setObjectName(QStringLiteral("characterCard"));
     card->setProperty("characterName", protagonist.name);
     card->setAccessibleName(protagonist.name);
+    card->setAccessibleDescription(classLevelText(protagonist) + QStringLiteral(", ") + hitPointBadgeText(protagonist));
     card->setFixedHeight(kCardHeight);
     card->setFillColor(theme::surface);
     card->setBorderColor(theme::goldDark);
@@ -204,8 +205,9 @@ void CharacterSelectorView::selectCharacter(const Protagonist& chosen, QWidget* 
         sheet->dismiss();
     PageStack* stack = PageStack::of(this);
     if (!m_campaign) {
+        // The library this page came from takes the character; the stack does not grow.
         if (stack)
-            stack->push(new CampaignSelectorView(m_ctx, chosen));
+            stack->returnWith(new CampaignSelectorView(m_ctx, chosen));
         return;
     }
     startRunLater(m_ctx.gameControllerProvider(), *m_campaign, m_campaign->chapters.first(), chosen, this);

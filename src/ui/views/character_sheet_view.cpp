@@ -215,15 +215,17 @@ CharacterSheetView::CharacterSheetView(AppContext& ctx, std::optional<Protagonis
     : QWidget(parent), m_ctx(ctx), m_protagonist(std::move(protagonist)), m_campaign(std::move(campaign)),
       m_onSelect(std::move(onSelect)) {
     setObjectName(QStringLiteral("characterSheetView"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    setAccessibleName(QStringLiteral("Character sheet"));
+    // No layout of its own: a layout would answer heightForWidth() for the view, from the scroll area.
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("characterSheetScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A Tab stop of its own, so the keys can scroll past the last card to the end of the sheet.
+    m_scroll->setAccessibleName(QStringLiteral("Character details"));
+    m_scroll->setAccessibleDescription(QStringLiteral("The arrow and page keys scroll"));
     m_scroll->viewport()->installEventFilter(this);
-    layout->addWidget(m_scroll);
 
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &CharacterSheetView::rebuild);
     rebuild();
@@ -266,10 +268,24 @@ void CharacterSheetView::rebuild() {
 }
 
 QSize CharacterSheetView::sizeHint() const {
-    if (!m_lists)
-        return {theme::sheetMaxWidth, 240};
-    // As tall as the content: the sheet caps it at its own limit.
-    return {theme::sheetMaxWidth, theme::sheetMaxWidth + m_lists->sizeHint().height()};
+    return {theme::sheetMaxWidth, heightForWidth(theme::sheetMaxWidth)};
+}
+
+int CharacterSheetView::heightForWidth(int width) const {
+    if (!m_lists || !m_pictureBlock)
+        return 240;
+    // The sheet caps this at its own limit; beyond that the content scrolls.
+    const QLayout* picture = m_pictureBlock->layout();
+    const int pictureHeight = std::max(width, picture->hasHeightForWidth() ? picture->totalHeightForWidth(width)
+                                                                          : picture->totalMinimumSize().height());
+    const QLayout* lists = m_lists->layout();
+    const int listsHeight = lists->hasHeightForWidth() ? lists->totalHeightForWidth(width) : lists->totalSizeHint().height();
+    return pictureHeight + listsHeight;
+}
+
+void CharacterSheetView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_scroll->setGeometry(rect());
 }
 
 bool CharacterSheetView::eventFilter(QObject* watched, QEvent* event) {
@@ -339,6 +355,9 @@ QWidget* CharacterSheetView::buildPictureBlock(const Protagonist& protagonist) {
         select->setIcon(materialIcon(m_campaign ? QStringLiteral("play_arrow") : QStringLiteral("check"), theme::onGold,
                                      theme::iconSizeSmall + 2));
         theme::setButtonVariant(select, theme::ButtonVariant::Primary);
+        select->setAccessibleDescription((m_campaign ? QStringLiteral("Start ") + m_campaign->title + QStringLiteral(" as ")
+                                                     : QStringLiteral("Choose ")) +
+                                         protagonist.name);
         select->setAutoDefault(true);
         connect(select, &QPushButton::clicked, this, [this] {
             if (m_shown && m_onSelect)
@@ -489,6 +508,7 @@ QWidget* CharacterSheetView::buildRunCard(const RunEntry& run) {
     card->setObjectName(QStringLiteral("runCard"));
     card->setProperty("runKey", run.key);
     card->setAccessibleName(runTitle(run.key));
+    card->setAccessibleDescription(QStringLiteral("Continue: ") + runProgressText(run.record));
     card->setOutsideColor(theme::surface);
     card->setFillColor(theme::surfaceHigh);
     card->setBorderColor(withAlpha(theme::gold, 90));

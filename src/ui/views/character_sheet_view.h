@@ -93,10 +93,15 @@ public:
     // then closes the sheet and pops to the library's first page.
     void continueRun(const RunEntry& run);
 
+    // As tall as the content at the width the sheet gives it (the picture block is square),
+    // so a narrow sheet leaves no blank band under the lists.
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();

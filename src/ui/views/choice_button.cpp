@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -37,6 +38,10 @@ ChoiceButton::ChoiceButton(const Choice& choice, bool enabled, const QString& lo
     setObjectName(QStringLiteral("choiceButton"));
     setText(choice.text);
     setAccessibleName(choice.text);
+    if (!enabled)
+        setAccessibleDescription(QStringLiteral("Locked: ") + lockReason);
+    else if (m_check && choice.rollDetails)
+        setAccessibleDescription(checkLineText(*choice.rollDetails));
     setEnabled(enabled);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -95,27 +100,62 @@ void ChoiceButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = m_colors.background;
-    QColor border = m_colors.border;
     if (isEnabled()) {
         if (isDown())
             fill = fill.lighter(125);
         else if (underMouse())
             fill = fill.lighter(115);
-        if (hasFocus())
-            border = theme::gold;
     }
-    p.setPen(QPen(border, 1));
+    const bool ring = hasFocus();
+    p.setPen(QPen(ring ? theme::focusRing : m_colors.border, ring ? 2 : 1));
     p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    const qreal inset = ring ? 1.0 : 0.5;
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kRadius, kRadius);
 }
 
 void ChoiceButton::keyPressEvent(QKeyEvent* event) {
+    const bool activates =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (activates && (m_inputBlocked || event->isAutoRepeat())) {
+        event->accept();
+        return;
+    }
     // Enter takes a focused choice too (the base class only reacts to Space).
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         click();
+        event->accept();
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+void ChoiceButton::keyReleaseEvent(QKeyEvent* event) {
+    if (m_inputBlocked && event->key() == Qt::Key_Space) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyReleaseEvent(event);
+}
+
+void ChoiceButton::mousePressEvent(QMouseEvent* event) {
+    if (m_inputBlocked) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void ChoiceButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_inputBlocked && !isDown()) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::mouseReleaseEvent(event);
+}
+
+void ChoiceButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is part of the first activation.
+    event->accept();
 }
 
 } // namespace talevar

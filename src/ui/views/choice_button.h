@@ -13,6 +13,8 @@ namespace talevar {
 // One choice of the story screen: a rounded, bordered body with a leading die or arrow, the
 // label, the check line for a skill check, and either a trailing chevron (enabled) or a
 // padlock with the lock reason (locked). A locked button is disabled, so it ignores clicks.
+// Assistive tools read the choice's text as its name and the check line or the lock reason
+// as its description. Enter and Space take it; a held key or a double click takes it once.
 class ChoiceButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -28,9 +30,18 @@ public:
     QString lockReason() const;
     bool hasChevron() const { return m_chevron != nullptr; }
 
+    // While blocked the button looks as usual but ignores clicks and keys (the story screen
+    // blocks a node's new buttons until they have settled).
+    void setInputBlocked(bool blocked) { m_inputBlocked = blocked; }
+    bool isInputBlocked() const { return m_inputBlocked; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     Choice m_choice;
@@ -39,6 +50,7 @@ private:
     QLabel* m_checkLine = nullptr;
     QLabel* m_lockReason = nullptr;
     QLabel* m_chevron = nullptr;
+    bool m_inputBlocked = false;
 };
 
 } // namespace talevar

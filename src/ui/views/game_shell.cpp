@@ -9,6 +9,7 @@
 #include "ui/views/character_sheet_view.h"
 #include "ui/views/location_map_view.h"
 #include "ui/views/quest_map_view.h"
+#include "ui/views/situation_choices_view.h"
 #include "ui/views/story_body.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/modal_sheet_helper.h"
@@ -20,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace talevar {
 
 namespace {
@@ -28,6 +31,14 @@ constexpr int kAppBarHeight = 60;
 constexpr int kBottomBarHeight = 68;
 QString entryObjectName(const QString& prefix, const ShellEntry& entry) {
     return prefix + entry.label;
+}
+
+// What assistive tools say an entry does, beside its label.
+QString entryDescription(const ShellEntry& entry) {
+    static const QString sheets[] = {QStringLiteral("quest map"), QStringLiteral("location map"),
+                                     QStringLiteral("character sheet")};
+    const bool known = entry.index >= 0 && entry.index < int(std::size(sheets));
+    return known ? QStringLiteral("Open the ") + sheets[entry.index] : QString();
 }
 
 } // namespace
@@ -81,6 +92,7 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
 
     QToolButton* library = PageAppBar::createIconButton(
         QStringLiteral("collections_bookmark"), QStringLiteral("Campaign Library"), QStringLiteral("libraryButton"), appBar);
+    library->setAccessibleDescription(QStringLiteral("Leave the story for the campaign library"));
     connect(library, &QToolButton::clicked, this, [this] { m_ctx.gameControllerProvider().exitToMenu(); });
     bar->addWidget(library);
 
@@ -106,6 +118,7 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
         QToolButton* button = PageAppBar::createIconButton(
             entry.iconName, entry.label, entryObjectName(QStringLiteral("navButton"), entry), m_appBarEntries);
         button->setToolTip(shellEntryToolTip(entry));
+        button->setAccessibleDescription(entryDescription(entry));
         const int index = entry.index;
         // The wide layout opens the sheet and leaves selectedTab alone.
         connect(button, &QToolButton::clicked, this, [this, index] { openEntry(index); });
@@ -123,9 +136,10 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
         QStringLiteral("#bottomNavigationBar { background: %1; border-top: 1px solid %2; }"
                        "#bottomNavigationBar QToolButton { color: %3; background: transparent; border: none;"
                        " padding-top: 6px; font-weight: 600; }"
-                       "#bottomNavigationBar QToolButton:checked { color: %4; }")
+                       "#bottomNavigationBar QToolButton:checked { color: %4; }"
+                       "#bottomNavigationBar QToolButton:focus { border: 2px solid %5; border-radius: 10px; }")
             .arg(theme::cssColor(theme::surface), theme::cssColor(theme::outline), theme::cssColor(theme::textMuted),
-                 theme::cssColor(theme::gold)));
+                 theme::cssColor(theme::gold), theme::cssColor(theme::focusRing)));
     auto* items = new QHBoxLayout(m_bottomBar);
     items->setContentsMargins(0, 0, 0, 0);
     items->setSpacing(0);
@@ -134,6 +148,7 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
         item->setObjectName(entryObjectName(QStringLiteral("bottomNav"), entry));
         item->setText(entry.label);
         item->setAccessibleName(entry.label);
+        item->setAccessibleDescription(entryDescription(entry));
         item->setToolTip(shellEntryToolTip(entry));
         QIcon icon;
         icon.addPixmap(materialPixmap(entry.iconName, theme::textMuted, theme::iconSize), QIcon::Normal, QIcon::Off);
@@ -163,6 +178,7 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
         // Only while focus is in the shell, and never over an open sheet: sheets are modal.
         auto* shortcut = new QShortcut(QKeySequence(entry.shortcut), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setWhatsThis(entryDescription(entry));
         const int index = entry.index;
         connect(shortcut, &QShortcut::activated, this, [this, index] {
             if (ModalSheet::topSheet(this))
@@ -232,6 +248,11 @@ ModalSheet* GameShell::openEntry(int index) {
 void GameShell::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     applyWindowSize();
+}
+
+void GameShell::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    m_body->situation()->focusStory();
 }
 
 void GameShell::showEvent(QShowEvent* event) {

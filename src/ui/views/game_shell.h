@@ -68,6 +68,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The shell hands the focus it is given to the story (its first choice).
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void sync();

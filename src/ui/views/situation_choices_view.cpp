@@ -1,6 +1,7 @@
 #include "ui/views/situation_choices_view.h"
 
 #include "core/models/game_state.h"
+#include "core/services/reader_settings.h"
 #include "core/state/app_context.h"
 #include "core/state/game_controller.h"
 #include "ui/kit/material_icons.h"
@@ -13,11 +14,14 @@
 #include "ui/widgets/overlay_scroll_area.h"
 #include "ui/widgets/text_label.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -83,9 +87,16 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
     m_description->setTextFormat(Qt::RichText);
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_description->setFont(theme::storyFont(13.0));
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Takes the focus when no choice can, so the keyboard stays in the story.
+    m_description->setFocusPolicy(Qt::StrongFocus);
+    m_description->setAccessibleName(QStringLiteral("Story text"));
+    m_description->setStyleSheet(QStringLiteral("QLabel#descriptionText { border: 2px solid transparent;"
+                                                " border-radius: 6px; padding: 2px; }"
+                                                "QLabel#descriptionText:focus { border-color: %1; }")
+                                     .arg(theme::cssColor(theme::focusRing)));
     setTextLabelColor(m_description, kDescriptionColor);
+    applyStoryFont();
     column->addWidget(m_description);
     column->addSpacing(16);
 
@@ -103,15 +114,51 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
     m_scroll = new OverlayScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("situationScroll"));
     m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_outer->addWidget(m_scroll);
     m_embedded = !embedded; // so that setEmbedded places the content
     setEmbedded(embedded);
 
-    // Number keys play the story: key n takes the n-th button when it is enabled.
+    // Number keys play the story: key n takes the n-th button when it is enabled. A held key
+    // does not repeat: one step per press.
     for (int n = 1; n <= 9; ++n) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::Key_0 + n), this);
+        shortcut->setAutoRepeat(false);
+        shortcut->setWhatsThis(QStringLiteral("Take the choice with that number"));
+        shortcut->setProperty("helpKeys", QStringLiteral("1 \u2013 9"));
         connect(shortcut, &QShortcut::activated, this, [this, n] { takeChoiceNumber(n); });
     }
+
+    ReaderSettings& reader = m_ctx.readerSettings();
+    const struct {
+        QList<QKeySequence> keys;
+        QString help;
+        void (ReaderSettings::*apply)();
+    } sizeKeys[] = {
+        {{QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)},
+         QStringLiteral("Larger story text"), &ReaderSettings::growStoryText},
+        {{QKeySequence::ZoomOut},
+         QStringLiteral("Smaller story text"), &ReaderSettings::shrinkStoryText},
+        {{QKeySequence(Qt::CTRL | Qt::Key_0)}, QStringLiteral("Story text at its usual size"),
+         &ReaderSettings::resetStoryText},
+    };
+    for (const auto& entry : sizeKeys) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(entry.keys);
+        shortcut->setWhatsThis(entry.help);
+        connect(shortcut, &QShortcut::activated, &reader, entry.apply);
+        // A layout that reads one press as two of these keys (Ctrl+plus as Ctrl+Shift+=) makes it ambiguous.
+        connect(shortcut, &QShortcut::activatedAmbiguously, &reader, entry.apply);
+    }
+    connect(&reader, &ReaderSettings::storyTextScaleChanged, this, &SituationChoicesView::applyStoryFont);
+
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    connect(m_settle, &QTimer::timeout, this, [this] {
+        m_acceptsInput = true;
+        for (ChoiceButton* button : std::as_const(m_buttons))
+            button->setInputBlocked(false);
+    });
 
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &SituationChoicesView::sync);
     sync();
@@ -131,6 +178,26 @@ void SituationChoicesView::setEmbedded(bool embedded) {
         m_outer->removeWidget(m_content);
         m_scroll->setWidget(m_content);
         m_scroll->show();
+    }
+    // Moving the content to another parent puts it at the end of the window's Tab chain.
+    chainTabOrder();
+}
+
+void SituationChoicesView::chainTabOrder() {
+    // Anchored on the last control before this panel (setTabOrder ignores a widget that takes
+    // no focus, such as the scroll area).
+    for (QWidget* w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus && !isAncestorOf(w)) {
+            setTabOrder(w, m_description);
+            break;
+        }
+        if (w == window())
+            break;
+    }
+    QWidget* previous = m_description;
+    for (ChoiceButton* button : std::as_const(m_buttons)) {
+        setTabOrder(previous, button);
+        previous = button;
     }
 }
 
@@ -165,6 +232,7 @@ void SituationChoicesView::sync() {
 void SituationChoicesView::showDescription(const QString& text, bool nodeChanged) {
     const bool hadText = !m_descriptionText.isEmpty();
     m_descriptionText = text;
+    m_description->setAccessibleDescription(text);
     if (!nodeChanged || !hadText) {
         // Same node (an action changed the text) or nothing to fade from: show at once.
         m_description->setText(descriptionHtml(text));
@@ -221,7 +289,14 @@ void SituationChoicesView::rebuildChoices() {
     }
     if (key == m_choicesKey)
         return;
+    const bool firstBuild = m_choicesKey.isEmpty();
     m_choicesKey = key;
+
+    // Hiding a focused button would hand the focus to the next control in the window (the
+    // app bar's "Campaign Library"), so it waits on the story text meanwhile.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused))
+        m_description->setFocus(Qt::OtherFocusReason);
 
     // Old buttons go later: one of them may be delivering the click that led here.
     for (ChoiceButton* button : std::as_const(m_buttons)) {
@@ -235,8 +310,44 @@ void SituationChoicesView::rebuildChoices() {
         const Choice choice = *entry.choice;
         connect(button, &ChoiceButton::clicked, this, [this, choice] { takeChoice(choice); });
         m_choicesLayout->addWidget(button);
+        // Shown now rather than on the layout's next turn, so that it can take the focus at once.
+        button->show();
         m_buttons.append(button);
     }
+    // Tab goes from the story text through the choices in node order.
+    chainTabOrder();
+    holdInput();
+    if (!firstBuild && !isCoveredByOverlay())
+        focusStory();
+}
+
+void SituationChoicesView::holdInput() {
+    m_acceptsInput = false;
+    for (ChoiceButton* button : std::as_const(m_buttons))
+        button->setInputBlocked(true);
+    m_settle->start(settleDelayMs());
+}
+
+int SituationChoicesView::settleDelayMs() {
+    // Long enough for the second click of a double click, and for the new node to fade in.
+    return std::max(QApplication::doubleClickInterval(), kCrossFadeMs);
+}
+
+void SituationChoicesView::focusStory() {
+    for (ChoiceButton* button : std::as_const(m_buttons)) {
+        if (!button->isLocked()) {
+            button->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    m_description->setFocus(Qt::OtherFocusReason);
+}
+
+void SituationChoicesView::applyStoryFont() {
+    m_description->setFont(theme::storyFont(
+        theme::storyTextPointSize(m_ctx.readerSettings().storyTextScale(), theme::systemTextPointSize())));
+    if (m_fadingOut)
+        m_fadingOut->hide(); // its picture has the old size
 }
 
 bool SituationChoicesView::isCoveredByOverlay() const {
@@ -244,7 +355,7 @@ bool SituationChoicesView::isCoveredByOverlay() const {
 }
 
 bool SituationChoicesView::takeChoiceNumber(int number) {
-    if (isCoveredByOverlay() || number < 1 || number > m_buttons.size())
+    if (!m_acceptsInput || isCoveredByOverlay() || number < 1 || number > m_buttons.size())
         return false;
     ChoiceButton* button = m_buttons.at(number - 1);
     if (button->isLocked())
@@ -254,12 +365,16 @@ bool SituationChoicesView::takeChoiceNumber(int number) {
 }
 
 void SituationChoicesView::takeChoice(const Choice& choice) {
+    if (!m_acceptsInput)
+        return;
     GameController& controller = m_ctx.gameControllerProvider();
     if (isCheckChoice(choice) && choice.rollDetails) {
         if (DiceRollDialog::openOver(this))
             return;
         // The controller outlives every dialog, so the dialog may call it whenever it rolls.
-        new DiceRollDialog(this, choice, [&controller, choice] { return controller.makeChoice(choice); });
+        auto* dialog = new DiceRollDialog(this, choice, [&controller, choice] { return controller.makeChoice(choice); });
+        // The button that opened the dialog is gone by then: the focus comes back to the story.
+        connect(dialog, &DiceRollDialog::closed, this, &SituationChoicesView::focusStory);
         return;
     }
     try {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QTimer;
 class QVBoxLayout;
 
 namespace talevar {
@@ -22,6 +23,12 @@ class OverlayScrollArea;
 // ChoiceButton per choice of the node, locked ones greyed with their reason. Enabled choices
 // go to the controller, checks through the DiceRollDialog; keys 1 to 9 take the matching
 // enabled choice while no sheet or dialog is open. A failed step shows its error in a snack bar.
+//
+// After every step (and when the dice dialog closes) the keyboard focus goes to the first
+// enabled choice, or to the story text when there is none. New choices ignore clicks and keys
+// for settleDelayMs(), so the second click of a double click (or a held key) that lands on
+// them takes no second step. Ctrl+plus, Ctrl+minus and Ctrl+0 size the story text (kept in
+// the reader settings), which also follows the system's text size.
 //
 // Standalone (embedded false) the panel scrolls by itself; embedded it takes the height of
 // its content and leaves scrolling to the shell's column.
@@ -45,12 +52,23 @@ public:
     // Takes the choice behind button number (1 = first) when it is enabled; false otherwise.
     bool takeChoiceNumber(int number);
 
+    // False while the choices of a newly shown node still ignore input.
+    bool acceptsInput() const { return m_acceptsInput; }
+    static int settleDelayMs();
+    // Puts the keyboard focus on the first enabled choice, else on the story text.
+    void focusStory();
+    // The story text's label, which takes the focus when no choice can.
+    QLabel* storyText() const { return m_description; }
+
 private:
     void sync();
     void showDescription(const QString& text, bool nodeChanged);
     void rebuildChoices();
     void takeChoice(const Choice& choice);
     bool isCoveredByOverlay() const;
+    void applyStoryFont();
+    void chainTabOrder();
+    void holdInput();
 
     AppContext& m_ctx;
     bool m_embedded = false;
@@ -66,6 +84,8 @@ private:
     QString m_shownNodeId;
     QStringList m_choicesKey; // what the buttons show, to rebuild only on a change
     bool m_synced = false;
+    bool m_acceptsInput = true;
+    QTimer* m_settle = nullptr;
 };
 
 } // namespace talevar

@@ -13,6 +13,8 @@ StoryBody::StoryBody(AppContext& ctx, QWidget* parent) : QWidget(parent) {
     m_scroll = new OverlayScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("storyBodyScroll"));
     m_scroll->setWidgetResizable(false);
+    // Tab goes straight to the story text and the choices, which the column scrolls into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_canvas = new QWidget;
     m_canvas->setObjectName(QStringLiteral("storyBodyCanvas"));
     m_scene = new SceneIllustrationView(ctx, m_canvas);

@@ -111,6 +111,8 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     const RollDetails details = m_choice.rollDetails.value_or(RollDetails{});
+    setAccessibleName(QStringLiteral("Skill check"));
+    setAccessibleDescription(checkHeadlineText(details));
 
     m_card = new QWidget(this);
     m_card->setObjectName(QStringLiteral("diceRollCard"));

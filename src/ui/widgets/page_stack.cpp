@@ -10,6 +10,7 @@ PageStack::PageStack(QWidget* parent) : QStackedWidget(parent) {
     // Scoped to the stack so that Escape in a sheet or dialog over it closes that instead.
     auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
+    back->setWhatsThis(QStringLiteral("Go back a page"));
     connect(back, &QShortcut::activated, this, [this] { pop(); });
 }
 
@@ -52,6 +53,24 @@ void PageStack::replaceTop(QWidget* page) {
     emit topChanged(page);
 }
 
+void PageStack::returnWith(QWidget* page) {
+    if (!page)
+        return;
+    if (!canPop()) {
+        replaceTop(page);
+        return;
+    }
+    QWidget* top = currentWidget();
+    QWidget* below = widget(count() - 2);
+    const int at = indexOf(below);
+    insertWidget(at, page);
+    setCurrentWidget(page);
+    removePage(top);
+    removePage(below);
+    focusTop();
+    emit topChanged(page);
+}
+
 PageStack* PageStack::of(const QWidget* widget) {
     for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
         if (auto* stack = qobject_cast<PageStack*>(w))
@@ -69,6 +88,11 @@ PageStack* PageStack::inWindow(const QWidget* widget) {
     if (auto* stack = qobject_cast<PageStack*>(window))
         return stack;
     return window->findChild<PageStack*>();
+}
+
+void PageStack::focusInEvent(QFocusEvent* event) {
+    QStackedWidget::focusInEvent(event);
+    focusTop();
 }
 
 void PageStack::removePage(QWidget* page) {

@@ -5,8 +5,7 @@
 namespace talevar {
 
 // The page navigation stack of the campaign library: full-window pages pushed on top of one
-// another (library -> character selection -> library with a chosen character ...), with the
-// first page staying at the bottom. The stack owns its pages; popped pages are deleted later,
+// another (library -> character selection), with the first page staying at the bottom. The stack owns its pages; popped pages are deleted later,
 // so a page may pop itself from its own click handler.
 //
 // The main window hosts the library as the first page:
@@ -26,6 +25,10 @@ public:
     void popToFirst();
     // Puts page in place of the top page (the first page too, when it is the only one).
     void replaceTop(QWidget* page);
+    // Goes back one page and puts page in place of the page gone back to, so a page that
+    // hands a result back (a chosen character) refreshes the page below instead of piling
+    // a new one on top. With one page only, the same as replaceTop.
+    void returnWith(QWidget* page);
 
     int depth() const { return count(); }
     bool canPop() const { return count() > 1; }
@@ -40,6 +43,10 @@ public:
 signals:
     // The top page changed (push, pop or replace).
     void topChanged(QWidget* page);
+
+protected:
+    // Focus given to the stack goes on to its top page's first control.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void removePage(QWidget* page);

@@ -36,6 +36,8 @@ ProviderBody::ProviderBody(int maxContentWidth, QWidget* parent) : QStackedWidge
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from card to card and the list scrolls to the focused one; the list itself is no stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     auto* canvas = new QWidget;
     auto* centring = new QHBoxLayout(canvas);
     centring->setContentsMargins(theme::spacingLarge, theme::spacingLarge, theme::spacingLarge, theme::spacingLarge);

@@ -43,11 +43,12 @@ CharacterSheetView* openSheet(QWidget* window) {
     return nullptr;
 }
 
-// The first enabled choice that is a plain step: no dice, no restart, no chapter change.
+// The first enabled choice that is a plain step (no dice, no restart, no chapter change) and
+// takes input already.
 ChoiceButton* plainChoice(QWidget* shell) {
     for (ChoiceButton* button : shell->findChildren<ChoiceButton*>()) {
         const Choice& c = button->choice();
-        if (button->isVisibleTo(shell) && button->isEnabled() && !button->isCheck() &&
+        if (button->isVisibleTo(shell) && button->isEnabled() && !button->isCheck() && !button->isInputBlocked() &&
             c.id != GameController::kRestartChapterId && c.id != GameController::kNextChapterId &&
             c.type != QLatin1String("restart"))
             return button;

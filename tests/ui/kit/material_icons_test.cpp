@@ -66,6 +66,36 @@ TEST(MaterialIconsTest, NamesTheFontLacksFallBackToACloseGlyph) {
     }
 }
 
+// The "Character" entry's outlined shield: the font has only the filled one, so it is drawn
+// as an edge with the cross inside filled, where the filled glyph is solid with the cross cut out.
+TEST(MaterialIconsTest, TheOutlinedShieldIsDrawnAsAnEdgeWithAFilledCross) {
+    ASSERT_TRUE(drawsOutlinedVariant(QStringLiteral("health_and_safety_outlined")));
+    EXPECT_FALSE(drawsOutlinedVariant(QStringLiteral("health_and_safety")));
+    constexpr int kSize = 96;
+    const QImage outlined = materialPixmap(QStringLiteral("health_and_safety_outlined"), Qt::white, kSize, 1.0).toImage();
+    const QImage filled = materialPixmap(QStringLiteral("health_and_safety"), Qt::white, kSize, 1.0).toImage();
+    const auto at = [](const QImage& image, double x, double y) {
+        return qAlpha(image.pixel(int(x * kSize / 24.0), int(y * kSize / 24.0)));
+    };
+    // On the 24-unit grid: the body between edge and cross, the cross's centre, the shield's left edge.
+    const struct {
+        const char* where;
+        double x, y;
+        bool inkedOutlined, inkedFilled;
+    } points[] = {
+        {"body", 7.0, 15.0, false, true},
+        {"cross", 12.0, 11.5, true, false},
+        {"edge", 4.6, 9.0, true, true},
+        {"outside", 1.0, 1.0, false, false},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.where);
+        EXPECT_EQ(at(outlined, p.x, p.y) > 128, p.inkedOutlined);
+        EXPECT_EQ(at(filled, p.x, p.y) > 128, p.inkedFilled);
+    }
+    EXPECT_LT(inkedPixels(outlined), inkedPixels(filled));
+}
+
 TEST(MaterialIconsTest, DisabledIconsAreDimmed) {
     const QIcon icon = materialIcon(QStringLiteral("lock"), theme::gold, 24);
     const QImage normal = icon.pixmap(24, QIcon::Normal).toImage();

@@ -210,7 +210,7 @@ TEST(CharacterSelectorView, SheetButtonEmbarksOrSelects) {
             ASSERT_NE(library, nullptr);
             ASSERT_TRUE(library->character().has_value());
             EXPECT_EQ(library->character()->name, QStringLiteral("Orin Pike"));
-            EXPECT_EQ(h.stack()->depth(), 3);
+            EXPECT_EQ(h.stack()->depth(), 1); // the library below took the character
             EXPECT_FALSE(controller.state().isInGame);
         }
     }

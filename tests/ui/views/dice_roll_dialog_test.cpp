@@ -64,6 +64,7 @@ TEST_P(DiceRollThroughStoryTest, RollsAfterThePauseAndShowsTheVerdict) {
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->acceptsInput(); }));
 
     QElapsedTimer clock;
     clock.start();

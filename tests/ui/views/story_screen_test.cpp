@@ -28,7 +28,11 @@ protected:
         window.show();
         QApplication::setActiveWindow(&window);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        settle();
     }
+
+    // New choices ignore input for a moment after they are shown.
+    void settle() { EXPECT_TRUE(QTest::qWaitFor([this] { return view->acceptsInput(); })); }
 
     ChoiceButton* button(const QString& id) const {
         for (ChoiceButton* b : view->choiceButtons())
@@ -88,6 +92,7 @@ TEST_F(StoryScreenTest, NodeChangesCrossFadeButTextChangesInPlaceDoNot) {
     EXPECT_EQ(view->description(), QStringLiteral("The hall is dark."));
     EXPECT_TRUE(view->isCrossFading());
     QTRY_VERIFY_WITH_TIMEOUT(!view->isCrossFading(), 2000);
+    settle();
 
     // Same node, new text: shown at once.
     QTest::mouseClick(button(QStringLiteral("light")), Qt::LeftButton);

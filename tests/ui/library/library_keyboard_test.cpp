@@ -1,0 +1,123 @@
+// The library pages by keyboard and over repeated use: the uninstall chip takes Enter, the
+// page stack stays shallow across selection cycles, and a narrow character sheet fits its content.
+#include "library_harness.h"
+
+#include "core/state/game_controller.h"
+#include "ui/kit/chip.h"
+#include "ui/kit/modal_sheet.h"
+#include "ui/views/campaign_selector_view.h"
+#include "ui/views/character_selector_view.h"
+#include "ui/views/character_sheet_view.h"
+#include "ui/widgets/modal_sheet_helper.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/tappable_card.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace talevar::test {
+namespace {
+
+CampaignSelectorView* showLibrary(LibraryHarness& h, std::optional<Protagonist> character = std::nullopt) {
+    auto* view = new CampaignSelectorView(h.ctx(), std::move(character), h.stack());
+    h.stack()->push(view);
+    EXPECT_TRUE(h.waitForCampaigns());
+    QApplication::processEvents();
+    return view;
+}
+
+TEST(LibraryKeyboard, EnterOnTheUninstallChipAsksAndNeverStartsTheCampaign) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+    } cases[] = {{"enter", Qt::Key_Return}, {"keypad enter", Qt::Key_Enter}, {"space", Qt::Key_Space}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryHarness h({QStringLiteral("tide")});
+        // With a character chosen, Enter on the card would start the campaign at once.
+        CampaignSelectorView* view = showLibrary(h, h.character(QStringLiteral("Orin Pike")));
+        TappableCard* card = cardWith(view, QStringLiteral("campaignCard"), "campaignTitle", QStringLiteral("Tide Walker"));
+        ASSERT_NE(card, nullptr);
+        auto* chip = card->findChild<Chip*>(QStringLiteral("uninstallChip"));
+        ASSERT_NE(chip, nullptr);
+        chip->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chip, c.key);
+
+        auto* dialog = view->findChild<QDialog*>(QStringLiteral("uninstallDialog"));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::qWait(20); // a start would run on the next turn of the event loop
+        EXPECT_FALSE(h.ctx().gameControllerProvider().state().isInGame);
+        EXPECT_EQ(h.stack()->depth(), 1);
+        dialog->findChild<QPushButton*>(QStringLiteral("uninstallCancelButton"))->click();
+    }
+}
+
+TEST(LibraryKeyboard, SelectionCyclesKeepThePageStackShallowWithAWayBack) {
+    LibraryHarness h;
+    showLibrary(h);
+    for (const QString& name : {QStringLiteral("Orin Pike"), QStringLiteral("Kaleen Shadowmend"), QStringLiteral("Orin Pike")}) {
+        SCOPED_TRACE(name.toStdString());
+        auto* library = qobject_cast<CampaignSelectorView*>(h.stack()->top());
+        ASSERT_NE(library, nullptr);
+        QTest::keyClick(library->findChild<QToolButton*>(QStringLiteral("selectCharacterButton")), Qt::Key_Return);
+        auto* selector = qobject_cast<CharacterSelectorView*>(h.stack()->top());
+        ASSERT_NE(selector, nullptr);
+        EXPECT_EQ(h.stack()->depth(), 2);
+        // The selection page always offers the way back.
+        auto* back = selector->findChild<QToolButton*>(QStringLiteral("campaignLibraryButton"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->isVisibleTo(selector));
+
+        TappableCard* card = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return (card = cardWith(selector, QStringLiteral("characterCard"), "characterName", name)) != nullptr;
+        }));
+        QTest::keyClick(card, Qt::Key_Return);
+        ASSERT_NE(h.openSheet(), nullptr);
+        QTest::mouseClick(h.openSheet()->findChild<QPushButton*>(QStringLiteral("selectButton")), Qt::LeftButton);
+
+        // The library below took the character; nothing piled up.
+        EXPECT_EQ(h.stack()->depth(), 1);
+        auto* chosen = qobject_cast<CampaignSelectorView*>(h.stack()->top());
+        ASSERT_NE(chosen, nullptr);
+        ASSERT_TRUE(chosen->character().has_value());
+        EXPECT_EQ(chosen->character()->name, name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(h.window()->findChildren<CampaignSelectorView*>().size(), 1);
+    }
+}
+
+TEST(CharacterSheetSize, ANarrowSheetIsAsTallAsItsContent) {
+    for (const int width : {420, 600, 720}) {
+        SCOPED_TRACE(width);
+        LibraryHarness h;
+        h.window()->resize(width, 2400);
+        QApplication::processEvents();
+        auto* view = new CharacterSheetView(h.ctx(), h.character(QStringLiteral("Orin Pike")), std::nullopt, {});
+        ModalSheet* sheet = showTalevarModalSheet(h.window(), view);
+        ASSERT_NE(sheet, nullptr);
+        QTest::qWait(400); // the opening slide
+        QApplication::processEvents();
+
+        auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("characterSheetScroll"));
+        QWidget* picture = scroll->widget()->findChild<QWidget*>(QStringLiteral("pictureBlock"));
+        QWidget* lists = scroll->widget()->findChild<QWidget*>(QStringLiteral("sheetLists"));
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(lists, nullptr);
+        EXPECT_GE(picture->height(), scroll->viewport()->width()); // a square, or taller for its texts
+        // The lists end where the sheet ends: no blank band below them.
+        const int contentBottom = lists->geometry().bottom() + 1;
+        EXPECT_NEAR(scroll->viewport()->height(), contentBottom, 2);
+        EXPECT_LT(sheet->surface()->height(), h.window()->height() * 0.99);
+    }
+}
+
+} // namespace
+} // namespace talevar::test

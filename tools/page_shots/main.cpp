@@ -1,0 +1,98 @@
+// talevar-page-shots: pictures of the library pages for docs/screenshots. Opens the main window
+// over the shipped content (with whatever documents folder TALEVAR_DOCUMENTS_DIR names), then
+// saves library.png, character_select.png, character_sheet.png and keyboard_help.png into the
+// folder given, walking from page to page as a reader would. Run by scripts/screenshots.
+#include "app/game_engine_app.h"
+#include "core/services/asset_bundle.h"
+#include "core/state/app_context.h"
+#include "ui/kit/modal_sheet.h"
+#include "ui/kit/theme.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/tappable_card.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Time for loads and slides to settle before a picture is taken.
+constexpr int kSettleMs = 1200;
+
+bool save(QWidget& window, const QString& folder, const QString& name) {
+    const QString path = QDir(folder).filePath(name);
+    if (window.grab().save(path)) {
+        std::printf("%s\n", qPrintable(path));
+        return true;
+    }
+    std::fprintf(stderr, "Could not save %s\n", qPrintable(path));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Talevar"));
+    if (argc < 2) {
+        std::fprintf(stderr, "Usage: talevar-page-shots <output folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    talevar::theme::applyTheme(app);
+    talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>());
+    talevar::GameEngineApp window(context);
+    window.resize(talevar::GameEngineApp::kDefaultSize);
+
+    bool ok = true;
+    const auto step = [&](const QString& shot, std::function<void()> next) {
+        QTimer::singleShot(kSettleMs, &window, [&, shot, next] {
+            ok = save(window, folder, shot) && ok;
+            next();
+        });
+    };
+    const auto finish = [&] { QApplication::exit(ok ? 0 : 1); };
+    const auto openHelp = [&] {
+        if (talevar::ModalSheet* sheet = talevar::ModalSheet::topSheet(&window))
+            sheet->dismiss();
+        QTimer::singleShot(400, &window, [&] {
+            window.showKeyboardHelp();
+            step(QStringLiteral("keyboard_help.png"), finish);
+        });
+    };
+    const auto openSheet = [&] {
+        auto* card = window.library()->top()->findChild<talevar::TappableCard*>(QStringLiteral("characterCard"));
+        if (!card) {
+            std::fprintf(stderr, "No character card to open\n");
+            QApplication::exit(1);
+            return;
+        }
+        card->click();
+        step(QStringLiteral("character_sheet.png"), openHelp);
+    };
+    // A campaign card without a chosen character opens the selection for that campaign.
+    const auto openSelection = [&] {
+        auto* card = window.library()->top()->findChild<talevar::TappableCard*>(QStringLiteral("campaignCard"));
+        if (!card) {
+            std::fprintf(stderr, "No campaign card to open\n");
+            QApplication::exit(1);
+            return;
+        }
+        card->click();
+        step(QStringLiteral("character_select.png"), openSheet);
+    };
+    QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &window, [&] {
+        if (!window.library()) {
+            std::fprintf(stderr, "A last session was resumed: give an empty documents folder\n");
+            QApplication::exit(1);
+            return;
+        }
+        step(QStringLiteral("library.png"), openSelection);
+    });
+    window.show();
+    return app.exec();
+}
