@@ -6,6 +6,7 @@
 #include "cli/cli_play.h"
 #include "cli/cli_randomtest.h"
 #include "cli/cli_rules.h"
+#include "cli/cli_store.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -31,6 +32,7 @@ const Command kCommands[] = {
     {"play", runPlay, "play CAMPAIGN [--chapter C] [--character C] [--seed N] [--choose ID]... [--json]"},
     {"check", runCheck, "check CAMPAIGN_DIR|STORY_FILE   find content that would break or confuse a reader"},
     {"randomtest", runRandomTest, "randomtest CAMPAIGN_DIR|STORY_FILE [--runs N] [--seed S] [--max-steps M]"},
+    {"store", runStore, "store list|install SLUG [--server URL]   list or install campaigns of a campaign server"},
 };
 
 void printUsage() {

@@ -109,4 +109,68 @@ QList<ArtPiece> artCatalogue()
     };
 }
 
+QList<ArtPiece> storeCatalogue()
+{
+    const QSize scene(768, 768);
+    const QSize cover(896, 560);
+    const QSize portrait(384, 384);
+    const QString ledger = QStringLiteral("saffron_ledger/");
+    const QString market = ledger + QStringLiteral("chapter_01/");
+    const QString noon = ledger + QStringLiteral("chapter_02/");
+    const QString pilgrimage = QStringLiteral("white_pilgrimage/");
+    const QString road = pilgrimage + QStringLiteral("chapter_01/");
+    const QString house = pilgrimage + QStringLiteral("chapter_02/");
+    return {
+        // The Saffron Ledger.
+        picture(ledger + "cover.jpg", cover, "Pennywharf at dusk over the Tallow Cut, barges and green domes, a figure with a lantern", paintTown, Town::Cover),
+        picture(ledger + "character.jpg", portrait, "Juniper Fettle, licensed haggler, red hair tied back, quill behind her ear", paintStorePortrait, StorePortrait::Haggler),
+        picture(ledger + "item_guild_writ.jpg", kItem, "A card sealed with saffron wax", paintWare, Ware::GuildWrit),
+        picture(ledger + "item_loaded_dice.jpg", kItem, "Two bone dice showing sixes", paintWare, Ware::LoadedDice),
+        picture(ledger + "item_honey_cake.jpg", kItem, "A square of honey cake on a napkin", paintWare, Ware::HoneyCake),
+        picture(ledger + "item_saffron_pouch.jpg", kItem, "A twist of red paper with saffron threads", paintWare, Ware::SaffronPouch),
+        picture(ledger + "item_pigeon_whistle.jpg", kItem, "A tin whistle shaped like a pigeon", paintWare, Ware::PigeonWhistle),
+        picture(ledger + "item_saffron_ledger.jpg", kItem, "A fat ledger bound in orange calfskin with gold tooling", paintWare, Ware::SaffronLedger),
+        picture(market + "scale_tavern.jpg", scene, "The Gilded Scale: beams, a hearth and a long counter", paintTown, Town::Tavern),
+        picture(market + "obelia.jpg", scene, "Guildmistress Obelia Sallow in saffron silk in the tavern", paintStorePortrait, StorePortrait::Obelia),
+        picture(market + "spice_market.jpg", scene, "Spice Street under striped awnings, sacks of spice and a crowd", paintTown, Town::Market),
+        picture(market + "pigeon_loft.jpg", scene, "The pigeon post loft on the roofs, pigeons in the air", paintTown, Town::PigeonLoft),
+        picture(market + "rooftops.jpg", scene, "Roofs running to the harbour, a figure in plum far off", paintTown, Town::Rooftops),
+        picture(market + "canal_wharf.jpg", scene, "The Tallow Cut crowded with barges in evening light", paintTown, Town::Wharf),
+        picture(market + "warehouse.jpg", scene, "Crates to the rafters in a shaft of light from the hatch", paintTown, Town::Warehouse),
+        picture(market + "lark.jpg", scene, "Bartholomew Lark in a peacock hat aboard his barge", paintStorePortrait, StorePortrait::Lark),
+        picture(market + "oyster_barge.jpg", scene, "Inside the Contented Oyster: velvet and a swinging chandelier", paintTown, Town::Barge),
+        picture(market + "sunk.jpg", scene, "Sinking to the bottom of the canal, the light far above", paintDeep, Deep::Drowned),
+        picture(noon + "counting_steps.jpg", scene, "A hundred steps crowded with creditors up to three green domes", paintTown, Town::Steps),
+        picture(noon + "auction_hall.jpg", scene, "The Reckoning Hall, long desks and columns of coins", paintHall, Hall::CountingRoom),
+        picture(noon + "bell_tower.jpg", scene, "The great green bell in its open tower over the roofs", paintTown, Town::BellTower),
+        picture(noon + "debtors_tower.jpg", scene, "A round cell, a moonlit window and a figure counting beans", paintTown, Town::DebtorsTower),
+        picture(noon + "reckoning_end.jpg", scene, "Noon over Pennywharf, saffron confetti on the wind", paintTown, Town::ReckoningEnd),
+
+        // The White Pilgrimage.
+        picture(pilgrimage + "cover.jpg", cover, "The House of Bells under the moon above the cairn road, a pilgrim with a candle", paintPeak, Peak::Cover),
+        picture(pilgrimage + "character.jpg", portrait, "Brannoc Hale, bell-pilgrim, hooded, braided and bearded, rope over his shoulder", paintStorePortrait, StorePortrait::Pilgrim),
+        picture(pilgrimage + "item_brothers_bell.jpg", kItem, "A small bronze hand-bell", paintWare, Ware::BrothersBell),
+        picture(pilgrimage + "item_snow_candle.jpg", kItem, "A tallow candle in a tin cup", paintWare, Ware::SnowCandle),
+        picture(pilgrimage + "item_butter_tea.jpg", kItem, "A leather flask with a bronze neck", paintWare, Ware::ButterTea),
+        picture(pilgrimage + "item_ice_axe.jpg", kItem, "An ash-handled ice axe", paintWare, Ware::IceAxe),
+        picture(pilgrimage + "item_grave_salt.jpg", kItem, "A heap of grey salt and a red paper twist", paintWare, Ware::GraveSalt),
+        picture(road + "road_foot.jpg", scene, "Stone houses of Vessel Ford under moonlit peaks and cloud", paintPeak, Peak::RoadFoot),
+        picture(road + "hesper.jpg", scene, "Hesper Gall, pale-eyed keeper, by her waystation fire", paintStorePortrait, StorePortrait::Hesper),
+        picture(road + "cairn_road.jpg", scene, "Cairns with tied bells climbing a moonlit snow slope", paintPeak, Peak::CairnRoad),
+        picture(road + "frozen_pilgrims.jpg", scene, "A line of frozen pilgrims kneeling in the snow", paintPeak, Peak::FrozenPilgrims),
+        picture(road + "gorge_bridge.jpg", scene, "A sagging rope bridge over a blue-dark gorge", paintPeak, Peak::GorgeBridge),
+        picture(road + "ice_cave.jpg", scene, "A monk standing inside blue ice", paintPeak, Peak::IceCave),
+        picture(road + "whiteout.jpg", scene, "A pilgrim's candle in the white, a faceless shape beyond", paintPeak, Peak::Whiteout),
+        picture(road + "the_quiet.jpg", scene, "The Quiet looming close in grey snow", paintPeak, Peak::TheQuiet),
+        picture(road + "snow_shelter.jpg", scene, "A fire in a stone pilgrims' hut", paintPeak, Peak::SnowShelter),
+        picture(road + "pass_top.jpg", scene, "The saddle of Kessen Pass and the dark House of Bells", paintPeak, Peak::PassTop),
+        picture(house + "monastery_gate.jpg", scene, "The gate of the House of Bells with its tied bell", paintPeak, Peak::MonasteryGate),
+        picture(house + "bell_court.jpg", scene, "A courtyard hung with tied bells, still grey monks below", paintPeak, Peak::BellCourt),
+        picture(house + "abbess.jpg", scene, "The ghost of Mother Aud among the bells", paintStorePortrait, StorePortrait::Abbess),
+        picture(house + "great_bell.jpg", scene, "The great bell wound in red thread under the moon", paintPeak, Peak::GreatBell),
+        picture(house + "unringing.jpg", scene, "A figure bound in red thread on the tower stair", paintPeak, Peak::Unringing),
+        picture(house + "dawn_bells.jpg", scene, "The great bell swinging free at dawn", paintPeak, Peak::DawnBells),
+    };
+}
+
 } // namespace talevar::art

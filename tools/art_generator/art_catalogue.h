@@ -22,4 +22,8 @@ struct ArtPiece {
 // Every picture the shipped content names, in the order they are painted.
 QList<ArtPiece> artCatalogue();
 
+// Every picture of the campaigns served by the store, with paths below the store folder
+// (e.g. saffron_ledger/cover.jpg). Kept smaller than the shipped pictures: they are downloaded.
+QList<ArtPiece> storeCatalogue();
+
 } // namespace talevar::art

@@ -22,32 +22,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// A dark backdrop with a few out-of-focus lights, the same behind every portrait.
-void portraitGround(ArtCanvas& c, const QColor& tint)
-{
-    c.verticalGradient({{0, mix(kNavy, tint, 0.15)}, {1, kAbyss}});
-    c.soft(c.w() * 0.02, QPainter::CompositionMode_Plus, 1.0, [&](QPainter& p) {
-        p.setPen(Qt::NoPen);
-        for (int i = 0; i < 14; ++i) {
-            const double r = c.w() * c.rand(0.02, 0.06);
-            p.setBrush(withAlpha(c.rand(0, 1) > 0.3 ? kGold : tint, c.rand(0.08, 0.25)));
-            p.drawEllipse(QPointF(c.w() * c.rand(0, 1), c.h() * c.rand(0, 0.6)), r, r);
-        }
-    });
-}
-
-// The ground every item sits on: navy with a soft gold pool of light under the object.
-void itemGround(ArtCanvas& c)
-{
-    c.verticalGradient({{0, kNavy}, {1, kAbyss}});
-    c.glow(c.at(0.5, 0.55), c.w() * 0.55, kGold, 0.22);
-    c.paint([&](QPainter& p) {
-        p.setPen(QPen(withAlpha(kGold, 0.25), c.w() * 0.012));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(c.at(0.5, 0.5), c.w() * 0.44, c.w() * 0.44);
-    });
-}
-
 void metalFill(QPainter& p, const QPainterPath& path, const QColor& light, const QColor& dark)
 {
     const QRectF box = path.boundingRect();
@@ -121,7 +95,7 @@ void paintPortrait(ArtCanvas& c, Portrait v)
         s.faceHidden = true;
         break;
     }
-    portraitGround(c, tint);
+    scenery::portraitGround(c, tint);
     c.glow(c.at(s.keySide > 0 ? 0.95 : 0.05, 0.9), c.w() * 0.8, s.key, 0.3);
     paintBust(c, c.at(0.5, 0.56), c.h() * 0.34, s);
     c.bloom(0.6, c.w() * 0.03, 0.5);
@@ -130,7 +104,7 @@ void paintPortrait(ArtCanvas& c, Portrait v)
 
 void paintItem(ArtCanvas& c, Item v)
 {
-    itemGround(c);
+    scenery::itemGround(c);
     const QPointF o = c.at(0.5, 0.5);
     const double u = c.w() / 10;
     auto at = [&](double x, double y) { return QPointF(o.x() + x * u, o.y() + y * u); };

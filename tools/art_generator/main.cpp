@@ -1,14 +1,16 @@
 // talevar-art: paints the pictures of the shipped campaign and characters.
 //
 //   talevar-art <assets folder> [--only <text>] [--preview <folder>]
+//   talevar-art --store <store folder> [--only <text>] [--preview <folder>]
 //   talevar-art --icon <packaging folder>
 //
-// Writes every picture of the catalogue as a JPEG below the assets folder (only those whose
+// Writes every picture of the catalogue as a JPEG below the assets folder (with --store, the
+// pictures of the store campaigns below the store folder) (only those whose
 // path contains <text> with --only) and, with --preview, a half-size PNG of each into <folder>
 // for looking at. With --icon it paints the application icon instead, as
 // icons/hicolor/<N>x<N>/apps/talevar.png at every size the desktop asks for,
-// icons/hicolor/scalable/apps/talevar.svg and windows/talevar.ico. The output is the same on every run: each picture seeds
-// its own generator.
+// icons/hicolor/scalable/apps/talevar.svg and windows/talevar.ico. The output is the same on
+// every run: each picture seeds its own generator.
 #include "app_icon.h"
 #include "art_canvas.h"
 #include "art_catalogue.h"
@@ -44,7 +46,7 @@ const int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 
 int usage(QTextStream& err)
 {
-    err << "usage: talevar-art <assets folder> [--only <text>] [--preview <folder>]\n"
+    err << "usage: talevar-art <assets folder>|--store <store folder> [--only <text>] [--preview <folder>]\n"
            "       talevar-art --icon <packaging folder>\n";
     return 2;
 }
@@ -140,12 +142,16 @@ int main(int argc, char** argv)
     QString preview;
     if (args.size() == 2 && args[0] == QLatin1String("--icon"))
         return paintIcons(QDir(args[1]), out, err);
+    bool store = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--only") && i + 1 < args.size())
             only = args[++i];
         else if (args[i] == QLatin1String("--preview") && i + 1 < args.size())
             preview = args[++i];
-        else if (assets.isEmpty() && !args[i].startsWith(QLatin1String("--")))
+        else if (args[i] == QLatin1String("--store") && i + 1 < args.size() && assets.isEmpty()) {
+            store = true;
+            assets = args[++i];
+        } else if (assets.isEmpty() && !args[i].startsWith(QLatin1String("--")))
             assets = args[i];
         else
             return usage(err);
@@ -155,7 +161,7 @@ int main(int argc, char** argv)
 
     const QDir root(assets);
     int written = 0;
-    for (const talevar::art::ArtPiece& piece : talevar::art::artCatalogue()) {
+    for (const talevar::art::ArtPiece& piece : (store ? talevar::art::storeCatalogue() : talevar::art::artCatalogue())) {
         if (!only.isEmpty() && !piece.path.contains(only))
             continue;
         talevar::art::ArtCanvas canvas(piece.size.width(), piece.size.height(), seedFor(piece.path));

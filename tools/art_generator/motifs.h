@@ -57,4 +57,24 @@ enum class Item { StormLantern, Rope, Draught, FerryToken, RuneChalk, WardenSigi
                   SluiceKey, BrassCog, Signet, LanternHeart };
 void paintItem(ArtCanvas& c, Item variant);
 
+// The store campaigns. Pennywharf, the trade city: canals, markets, roofs, rooms and the
+// Counting House.
+enum class Town { Cover, Tavern, Market, PigeonLoft, Rooftops, Wharf, Warehouse, Barge, Steps, BellTower,
+                  DebtorsTower, ReckoningEnd };
+void paintTown(ArtCanvas& c, Town variant);
+
+// Kessen Pass under snow: the Cairn Road, the gorge, the white, the House of Bells.
+enum class Peak { Cover, RoadFoot, CairnRoad, FrozenPilgrims, GorgeBridge, IceCave, Whiteout, TheQuiet,
+                  SnowShelter, PassTop, MonasteryGate, BellCourt, GreatBell, Unringing, DawnBells };
+void paintPeak(ArtCanvas& c, Peak variant);
+
+// People of the store campaigns, each in their own place.
+enum class StorePortrait { Haggler, Obelia, Lark, Pilgrim, Hesper, Abbess };
+void paintStorePortrait(ArtCanvas& c, StorePortrait variant);
+
+// The store campaigns' inventory.
+enum class Ware { GuildWrit, LoadedDice, HoneyCake, SaffronPouch, PigeonWhistle, SaffronLedger, BrothersBell,
+                  SnowCandle, ButterTea, IceAxe, GraveSalt };
+void paintWare(ArtCanvas& c, Ware variant);
+
 } // namespace talevar::art

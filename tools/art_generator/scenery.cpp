@@ -514,4 +514,30 @@ void fogBand(ArtCanvas& c, double y, double thickness, const QColor& color, doub
     });
 }
 
+// A dark backdrop with a few out-of-focus lights, the same behind every portrait.
+void portraitGround(ArtCanvas& c, const QColor& tint)
+{
+    c.verticalGradient({{0, mix(kNavy, tint, 0.15)}, {1, kAbyss}});
+    c.soft(c.w() * 0.02, QPainter::CompositionMode_Plus, 1.0, [&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 14; ++i) {
+            const double r = c.w() * c.rand(0.02, 0.06);
+            p.setBrush(withAlpha(c.rand(0, 1) > 0.3 ? kGold : tint, c.rand(0.08, 0.25)));
+            p.drawEllipse(QPointF(c.w() * c.rand(0, 1), c.h() * c.rand(0, 0.6)), r, r);
+        }
+    });
+}
+
+// The ground every item sits on: navy with a soft gold pool of light under the object.
+void itemGround(ArtCanvas& c)
+{
+    c.verticalGradient({{0, kNavy}, {1, kAbyss}});
+    c.glow(c.at(0.5, 0.55), c.w() * 0.55, kGold, 0.22);
+    c.paint([&](QPainter& p) {
+        p.setPen(QPen(withAlpha(kGold, 0.25), c.w() * 0.012));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c.at(0.5, 0.5), c.w() * 0.44, c.w() * 0.44);
+    });
+}
+
 } // namespace talevar::art::scenery

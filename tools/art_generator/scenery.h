@@ -56,5 +56,11 @@ void roughRock(ArtCanvas& c, const QRectF& area, const QColor& light, const QCol
 // Wisps of low fog across a band of the picture.
 void fogBand(ArtCanvas& c, double y, double thickness, const QColor& color, double strength);
 
+// A dark backdrop with a few out-of-focus lights, the same behind every portrait.
+void portraitGround(ArtCanvas& c, const QColor& tint);
+
+// The ground every inventory item sits on: navy with a soft gold pool of light.
+void itemGround(ArtCanvas& c);
+
 } // namespace scenery
 } // namespace talevar::art

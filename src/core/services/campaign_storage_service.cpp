@@ -65,6 +65,8 @@ QList<CampaignManifest> CampaignStorageService::loadUserCampaigns() const {
     const QFileInfoList folders =
         QDir(*root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QFileInfo& folder : folders) {
+        if (isStagingFolderName(folder.fileName()))
+            continue; // an install in progress, or one a crash cut short
         const QString folderPath = folder.filePath();
         const QString manifestPath = folderPath + QStringLiteral("/campaign.json");
         try {
@@ -135,6 +137,18 @@ std::optional<ChapterManifest> CampaignStorageService::findChapter(const Campaig
     if (campaign.chapters.isEmpty())
         return std::nullopt;
     return campaign.chapters.first();
+}
+
+CatalogRequest* CampaignStorageService::fetchRemoteCatalog(QNetworkAccessManager& network,
+                                                           std::chrono::milliseconds timeLimit) const {
+    return new CatalogRequest(network, timeLimit);
+}
+
+CampaignInstall* CampaignStorageService::downloadAndInstallCampaign(QNetworkAccessManager& network,
+                                                                    const QString& slug, const QString& downloadUrl,
+                                                                    const PackageLimits& limits) const {
+    return new CampaignInstall(
+        network, slug, downloadUrl, [service = *this] { return service._userCampaignsDir(); }, limits);
 }
 
 bool CampaignStorageService::deleteCampaign(const CampaignManifest& campaign) const {

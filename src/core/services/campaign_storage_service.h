@@ -2,6 +2,8 @@
 
 #include "core/models/campaign_models.h"
 #include "core/services/asset_bundle.h"
+#include "core/services/campaign_package.h"
+#include "core/services/campaign_store_client.h"
 
 #include <QList>
 #include <QString>
@@ -30,6 +32,17 @@ public:
     // Refuses shipped campaigns. Otherwise runs the character clean-up for the campaign while its
     // folder still exists, then deletes the folder. True when the campaign is gone.
     bool deleteCampaign(const CampaignManifest& campaign) const;
+
+    // Requests the catalogue of the server ApiConfig selects now. The request delivers its
+    // entries through CatalogRequest::finished() and never fails (see there).
+    CatalogRequest* fetchRemoteCatalog(QNetworkAccessManager& network,
+                                       std::chrono::milliseconds timeLimit = kCatalogTimeLimit) const;
+
+    // Downloads downloadUrl (resolved through ApiConfig) and installs it into the campaign
+    // folder named slug. Ends in CampaignInstall::succeeded() or failed(message); a failed
+    // install leaves the campaigns folder exactly as it was.
+    CampaignInstall* downloadAndInstallCampaign(QNetworkAccessManager& network, const QString& slug,
+                                                const QString& downloadUrl, const PackageLimits& limits = {}) const;
 
     // <documents>/Talevar/campaigns, created when missing; nothing when it cannot be had.
     std::optional<QString> _userCampaignsDir() const;

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QNetworkAccessManager;
+
 namespace talevar {
 
 class CampaignStorageService;
@@ -30,9 +32,12 @@ public:
     // The installed campaigns; loads on first watch, kept until invalidated.
     CampaignListProvider& campaignListProvider() { return *m_campaignList; }
     CharacterListProviderFamily& characterListProvider() { return m_characterLists; }
+    // The one network manager of the store and of network pictures; lives on the UI thread.
+    QNetworkAccessManager& network() { return *m_network; }
 
 private:
     AssetBundlePtr m_bundle;
+    std::unique_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<const CampaignStorageService> m_campaigns;
     std::shared_ptr<const CharacterStorageService> m_characters;
     std::unique_ptr<GameController> m_controller;

@@ -51,6 +51,19 @@ QSize ProgressSpinner::sizeHint() const {
     return {m_diameter, m_diameter};
 }
 
+void ProgressSpinner::setProgress(std::optional<qreal> fraction) {
+    if (fraction)
+        fraction = std::clamp(*fraction, 0.0, 1.0);
+    if (fraction == m_progress)
+        return;
+    m_progress = fraction;
+    if (m_progress)
+        m_animation->stop();
+    else if (isVisible())
+        m_animation->start();
+    update();
+}
+
 void ProgressSpinner::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -64,6 +77,12 @@ void ProgressSpinner::paintEvent(QPaintEvent*) {
     p.setPen(QPen(track, m_strokeWidth));
     p.drawEllipse(box);
 
+    if (m_progress) {
+        p.setPen(QPen(m_color, m_strokeWidth, Qt::SolidLine, Qt::FlatCap));
+        p.drawArc(box, 90 * 16, -static_cast<int>(*m_progress * 360.0 * 16));
+        return;
+    }
+
     // Sweep follows a smooth grow-and-shrink; the start angle runs ahead so the tail catches up.
     const qreal wave = (1.0 - std::cos(m_phase * 2.0 * std::numbers::pi)) / 2.0;
     const qreal sweep = kMinSweep + (kMaxSweep - kMinSweep) * wave;
@@ -74,7 +93,8 @@ void ProgressSpinner::paintEvent(QPaintEvent*) {
 
 void ProgressSpinner::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_animation->start();
+    if (!m_progress)
+        m_animation->start();
 }
 
 void ProgressSpinner::hideEvent(QHideEvent* event) {

@@ -3,12 +3,15 @@
 #include <QColor>
 #include <QWidget>
 
+#include <optional>
+
 class QVariantAnimation;
 
 namespace talevar {
 
-// An indeterminate circular progress indicator: a gold arc that turns and breathes.
-// It animates only while shown.
+// A circular progress indicator: by default an indeterminate gold arc that turns and breathes
+// (animating only while shown); given a share done, a still arc from the top that fills
+// clockwise.
 class ProgressSpinner : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +21,9 @@ public:
     void setColor(const QColor& color);
     QColor color() const { return m_color; }
     bool isAnimating() const;
+    // A share done, clamped to 0..1, or nothing for the indeterminate indicator.
+    void setProgress(std::optional<qreal> fraction);
+    std::optional<qreal> progress() const { return m_progress; }
 
     QSize sizeHint() const override;
 
@@ -32,6 +38,7 @@ private:
     int m_diameter = 36;
     int m_strokeWidth = 4;
     qreal m_phase = 0.0;
+    std::optional<qreal> m_progress;
 };
 
 } // namespace talevar

@@ -6,6 +6,7 @@
 #include "ui/kit/chip.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/theme.h"
+#include "ui/views/campaign_store_modal.h"
 #include "ui/views/character_selector_view.h"
 #include "ui/views/character_sheet_view.h"
 #include "ui/widgets/dynamic_asset_image.h"
@@ -64,6 +65,9 @@ CampaignSelectorView::CampaignSelectorView(AppContext& ctx, std::optional<Protag
     connect(bar->setLeadingButton(QStringLiteral("group"), QStringLiteral("Select Character"),
                                   QStringLiteral("selectCharacterButton")),
             &QToolButton::clicked, this, &CampaignSelectorView::openCharacterSelection);
+    connect(bar->addActionButton(QStringLiteral("storefront"), QStringLiteral("Campaign Store"),
+                                 QStringLiteral("campaignStoreButton")),
+            &QToolButton::clicked, this, &CampaignSelectorView::openStore);
     if (m_character) {
         connect(bar->addActionButton(QStringLiteral("health_and_safety"), QStringLiteral("Character"),
                                      QStringLiteral("characterButton")),
@@ -169,6 +173,16 @@ void CampaignSelectorView::openCampaign(const CampaignManifest& campaign) {
 void CampaignSelectorView::openCharacterSelection() {
     if (PageStack* stack = PageStack::of(this))
         stack->push(new CharacterSelectorView(m_ctx, std::nullopt, m_character));
+}
+
+void CampaignSelectorView::openStore() {
+    ModalSheet* sheet = showTalevarModalSheet(this, new CampaignStoreModal(m_ctx));
+    if (!sheet)
+        return;
+    connect(sheet, &ModalSheet::closed, this, [this](const QVariant& result) {
+        if (result.toBool())
+            m_ctx.campaignListProvider().invalidate();
+    });
 }
 
 void CampaignSelectorView::openCharacterSheet() {

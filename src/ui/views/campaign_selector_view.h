@@ -22,8 +22,9 @@ QString uninstallConfirmationText(const CampaignManifest& campaign);
 // The campaign library, home screen while no game runs: one cover card per installed
 // campaign from campaignListProvider. A card starts the campaign with the chosen character,
 // or opens the character selection for it when none is chosen; downloaded campaigns can be
-// uninstalled. Keeps no state beyond the chosen character; it navigates through the
-// PageStack that holds it (the main window hosts it as the stack's first page).
+// uninstalled, and the campaign store opens from the app bar. Keeps no state beyond the
+// chosen character; it navigates through the PageStack that holds it (the main window hosts
+// it as the stack's first page).
 class CampaignSelectorView : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,8 @@ private:
     QWidget* buildCard(const CampaignManifest& campaign);
     void openCampaign(const CampaignManifest& campaign);
     void openCharacterSelection();
+    // Opens the campaign store; an install there reloads the campaign list.
+    void openStore();
     void openCharacterSheet();
     void uninstall(const CampaignManifest& campaign);
 

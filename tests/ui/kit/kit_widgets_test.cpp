@@ -183,5 +183,24 @@ TEST(ProgressSpinnerTest, AnimatesOnlyWhileShownAndDrawsInGold) {
     EXPECT_FALSE(spinner->isAnimating());
 }
 
+TEST(ProgressSpinnerTest, ShareDoneStandsStillAndFillsClockwiseFromTheTop) {
+    QWidget window;
+    auto* spinner = new ProgressSpinner(&window, 40, 6);
+    window.resize(100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    spinner->setProgress(0.25);
+    EXPECT_FALSE(spinner->isAnimating());
+    // A quarter: the upper right of the ring is gold, the lower left only the faint track.
+    const QImage quarter = spinner->grab().toImage();
+    EXPECT_GT(pixelsNear(quarter.copy(20, 0, 20, 20), theme::gold), 10);
+    EXPECT_EQ(pixelsNear(quarter.copy(0, 20, 20, 20), theme::gold), 0);
+    spinner->setProgress(7.0); // clamped to the whole ring
+    EXPECT_EQ(spinner->progress(), std::optional<qreal>(1.0));
+    EXPECT_GT(pixelsNear(spinner->grab().toImage().copy(0, 20, 20, 20), theme::gold), 10);
+    spinner->setProgress(std::nullopt);
+    EXPECT_TRUE(spinner->isAnimating());
+}
+
 } // namespace
 } // namespace talevar

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+namespace talevar {
+
+// The bounds every campaign package install keeps to, in one place. Tests shrink them.
+struct PackageLimits {
+    // Sum of the unpacked sizes of the files written, declared and real.
+    std::int64_t maxTotalBytes = std::int64_t{1} << 30;
+    // Entries in the zip file, whatever they are.
+    int maxEntries = 10000;
+    // campaign.json is read whole to check it, so it has a bound of its own.
+    std::int64_t maxManifestBytes = std::int64_t{8} << 20;
+    // A download that receives nothing for this long fails; the total time is unlimited.
+    std::chrono::milliseconds stallTimeout{60000};
+};
+
+// A package that must not be installed; the message says why, for the user.
+class PackageError : public std::runtime_error {
+public:
+    explicit PackageError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// One entry of a package that will be written.
+struct PackageEntry {
+    std::int64_t index = 0; // position in the zip file
+    QString name;           // "/"-separated path below the campaign folder
+    bool isDirectory = false;
+    std::int64_t size = 0; // declared unpacked size
+};
+
+// What an install of a package writes, decided before anything is written.
+struct PackagePlan {
+    QList<PackageEntry> entries; // in stored order
+    QStringList skipped;         // unsafe names (absolute, "..", backslash, drive) and links
+    std::int64_t totalBytes = 0; // declared sum over the file entries written
+};
+
+// True for an entry name that stays below the campaign folder: not empty, not absolute, no
+// backslash, no drive or other colon, no ".." piece.
+bool isSafePackageEntryName(const QString& name);
+
+// Reads the zip file's directory and checks it against limits: the entry count, the declared
+// total, and a readable campaign manifest at the root. Unsafe entries and symbolic links are
+// left out of the plan (listed in skipped). Throws PackageError naming the problem; a file
+// that is not a zip file fails with the zip reader's own message. Writes nothing.
+PackagePlan validateCampaignPackage(const QString& zipPath, const PackageLimits& limits = {});
+
+// A slug names one folder: not empty, no "/" or "\", neither "." nor "..".
+bool isValidCampaignSlug(const QString& slug);
+QString invalidSlugMessage(const QString& slug);
+
+// Folders below the campaigns folder that hold an install in progress start with this; the
+// library never lists them.
+inline constexpr const char* kStagingFolderPrefix = ".talevar-staging-";
+bool isStagingFolderName(const QString& name);
+
+// Called from the unpacking thread with the bytes written so far and the declared total.
+using UnpackProgress = std::function<void(std::int64_t written, std::int64_t total)>;
+
+// Unpacks plan's entries of zipPath into a staging folder inside campaignsDir, then moves them
+// into campaignsDir/slug: files of that folder that the package does not hold stay, the others
+// are replaced. Every entry is held to its declared size while unpacking (the plan holds the
+// declared sizes to the bounds). Throws
+// PackageError (or std::runtime_error for file-system failures); the target folder is then
+// exactly as before and no staging folder is left. Safe to call from a worker thread.
+void unpackCampaignPackage(const QString& zipPath, const PackagePlan& plan, const QString& campaignsDir,
+                           const QString& slug, const UnpackProgress& progress = {});
+
+} // namespace talevar

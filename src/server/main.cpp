@@ -1,0 +1,185 @@
+// talevar-campaign-server: the campaign store for development and for anyone who hosts
+// campaigns. It serves a folder of campaign folders, or exports it as a static site.
+#include "server/campaign_http_server.h"
+#include "server/campaign_store.h"
+#include "server/static_export.h"
+
+#include "core/util/log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace talevar;
+using namespace talevar::server;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitBadArguments = 2;
+
+struct Options {
+    QString root;
+    QString bind = QStringLiteral("127.0.0.1");
+    int port = 8005;
+    std::optional<QString> exportFolder;
+};
+
+struct ArgumentError {
+    QString message;
+};
+
+void printLine(const QString& text) {
+    std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// The source tree's store/ while developing; an installed server uses <prefix>/share/talevar/store.
+QString defaultRoot() {
+    const QString source = QStringLiteral(TALEVAR_SOURCE_STORE_DIR);
+    const QString installed =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/talevar/store"));
+    return !QFileInfo(source).isDir() && QFileInfo(installed).isDir() ? installed : source;
+}
+
+void printUsage() {
+    printLine(QStringLiteral(
+        "usage: talevar-campaign-server [--root DIR] [--port N] [--bind ADDRESS]\n"
+        "       talevar-campaign-server [--root DIR] --export DIR\n"
+        "\n"
+        "Serves every campaign folder below DIR (one folder per campaign, with its campaign.json):\n"
+        "  GET /api/v1/campaigns          the catalogue (JSON)\n"
+        "  GET /packages/<slug>.zip       a campaign's package, built from its folder\n"
+        "  GET /covers/<slug>/<file>      a campaign's cover picture\n"
+        "\n"
+        "  --root DIR      the folder of campaign folders (default: %1)\n"
+        "  --port N        the port to listen on, 0 for any free one (default: 8005)\n"
+        "  --bind ADDRESS  the address to listen on (default: 127.0.0.1)\n"
+        "  --export DIR    write the catalogue, packages and covers below DIR as a static site and exit\n"
+        "  --help          show this text\n"
+        "  --version       show the version\n"
+        "\n"
+        "Stops on SIGINT (Ctrl+C) or SIGTERM. Exit status: 0 success, 1 failure, 2 wrong arguments.")
+                  .arg(defaultRoot()));
+}
+
+Options parseOptions(const QStringList& args, bool& done) {
+    Options options;
+    options.root = defaultRoot();
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString name = args.at(i);
+        std::optional<QString> inlineValue;
+        if (const qsizetype eq = name.indexOf(QLatin1Char('=')); name.startsWith(QLatin1String("--")) && eq > 0) {
+            inlineValue = name.mid(eq + 1);
+            name.truncate(eq);
+        }
+        const auto value = [&]() -> QString {
+            if (inlineValue)
+                return *inlineValue;
+            if (i + 1 >= args.size())
+                throw ArgumentError{name + QStringLiteral(" needs a value")};
+            return args.at(++i);
+        };
+        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+            printUsage();
+            done = true;
+        } else if (name == QLatin1String("--version")) {
+            printLine(QStringLiteral("talevar-campaign-server " TALEVAR_VERSION));
+            done = true;
+        } else if (name == QLatin1String("--root")) {
+            options.root = value();
+        } else if (name == QLatin1String("--bind")) {
+            options.bind = value();
+        } else if (name == QLatin1String("--export")) {
+            options.exportFolder = value();
+        } else if (name == QLatin1String("--port")) {
+            const QString text = value();
+            bool ok = false;
+            options.port = text.toInt(&ok);
+            if (!ok || options.port < 0 || options.port > 65535)
+                throw ArgumentError{QStringLiteral("--port needs a number from 0 to 65535, not \"%1\"").arg(text)};
+        } else {
+            throw ArgumentError{QStringLiteral("unknown argument \"%1\" (see --help)").arg(name)};
+        }
+    }
+    return options;
+}
+
+int runExport(CampaignStore& store, const QString& folder) {
+    // An empty catalogue written over a published store would hide every campaign in it.
+    if (!QFileInfo(store.root()).isDir())
+        throw std::runtime_error(QStringLiteral("the store folder %1 does not exist").arg(store.root()).toStdString());
+    const int count = exportStaticStore(store, folder);
+    logLine(QStringLiteral("Exported %1 campaign(s) from %2 to %3").arg(count).arg(store.root(), folder));
+    return kExitOk;
+}
+
+// Serves until SIGINT or SIGTERM. The signals are blocked in every thread (the mask is set
+// before any thread starts) and taken here with sigwait, so stopping runs as ordinary code.
+int runServer(CampaignStore& store, const Options& options, const sigset_t& stopSignals) {
+    CampaignHttpServer server(store);
+    const int port = server.bind(options.bind, options.port);
+    if (port < 0) {
+        logLine(QStringLiteral("error: cannot listen on %1 port %2").arg(options.bind, QString::number(options.port)));
+        return kExitFailed;
+    }
+    store.scan(); // shows the warnings about unusable folders right away
+    logLine(QStringLiteral("Serving %1 at http://%2:%3").arg(store.root(), options.bind, QString::number(port)));
+
+    bool served = true;
+    std::thread serving([&] {
+        served = server.serve();
+        kill(getpid(), SIGUSR1); // wakes sigwait when serving ends on its own
+    });
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    if (received != SIGUSR1) {
+        logLine(QStringLiteral("Stopping on %1").arg(received == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM")));
+        server.stop();
+    }
+    serving.join();
+    if (received == SIGUSR1 && !served) {
+        logLine(QStringLiteral("error: serving stopped unexpectedly"));
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client that hangs up mid-download must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCoreApplication app(argc, argv);
+    try {
+        bool done = false;
+        const Options options = parseOptions(QCoreApplication::arguments().mid(1), done);
+        if (done)
+            return kExitOk;
+        CampaignStore store(options.root);
+        return options.exportFolder ? runExport(store, *options.exportFolder) : runServer(store, options, stopSignals);
+    } catch (const ArgumentError& e) {
+        logLine(QStringLiteral("error: ") + e.message);
+        return kExitBadArguments;
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("error: ") + QString::fromUtf8(e.what()));
+        return kExitFailed;
+    }
+}

@@ -1,0 +1,430 @@
+#include "ui/views/campaign_store_modal.h"
+
+#include "core/services/api_config.h"
+#include "core/services/campaign_storage_service.h"
+#include "core/state/app_context.h"
+#include "ui/kit/material_icons.h"
+#include "ui/kit/modal_sheet.h"
+#include "ui/kit/progress_spinner.h"
+#include "ui/kit/snack_bar.h"
+#include "ui/kit/theme.h"
+#include "ui/widgets/dynamic_asset_image.h"
+#include "ui/widgets/elided_label.h"
+
+#include <QBitmap>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace talevar {
+
+namespace {
+
+const QColor kProductionPill{0x5E, 0x81, 0xAC};
+const QColor kDevelopmentPill{0x4C, 0x56, 0x6A};
+constexpr int kCoverSize = 64;
+constexpr int kInstallButtonWidth = 148;
+constexpr int kInstallButtonHeight = 38;
+constexpr int kMaxContentWidth = 760;
+// Room for about four cards; the sheet never grows past the window.
+constexpr int kBodyHeight = 460;
+
+enum BodyPage { SpinnerPage, EmptyPage, ListPage };
+
+QString matchKey(const QString& text) {
+    return text.toLower().trimmed();
+}
+
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::cssColor(color)));
+    return label;
+}
+
+// A push button that Enter and Return press too when it has the focus.
+QPushButton* keyboardButton(const QString& objectName, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// Clips a widget to a rounded rectangle.
+void roundCorners(QWidget* widget, int radius) {
+    QBitmap mask(widget->size());
+    mask.fill(Qt::color0);
+    QPainter painter(&mask);
+    painter.setBrush(Qt::color1);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(mask.rect(), radius, radius);
+    painter.end();
+    widget->setMask(mask);
+}
+
+// A material glyph that keeps its colour when its button is disabled (a QLabel's pixmap
+// would be greyed with it): the "Installed" check stays green.
+class ButtonGlyph : public QWidget {
+public:
+    ButtonGlyph(int size, QWidget* parent) : QWidget(parent), m_size(size) {
+        setFixedSize(size, size);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setGlyph(const QString& name, const QColor& color) {
+        m_name = name;
+        m_color = color;
+        update();
+    }
+    const QString& glyph() const { return m_name; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        paintMaterialIcon(painter, rect(), m_name, m_color, m_size);
+    }
+
+private:
+    QString m_name;
+    QColor m_color;
+    int m_size;
+};
+
+} // namespace
+
+QSet<QString> installedCampaignKeys(const QList<CampaignManifest>& campaigns) {
+    QSet<QString> keys;
+    for (const CampaignManifest& c : campaigns) {
+        keys.insert(matchKey(c.slug));
+        keys.insert(matchKey(c.id));
+    }
+    return keys;
+}
+
+bool isCatalogEntryInstalled(const CatalogEntry& entry, const QSet<QString>& keys) {
+    return keys.contains(matchKey(entry.slug)) || keys.contains(matchKey(entry.id));
+}
+
+// One catalogue entry: cover, texts and the install button, whose look follows the sheet's
+// state through setButtonState().
+class CatalogCard : public QFrame {
+public:
+    enum class ButtonState { Install, Disabled, Installing, Installed };
+
+    CatalogCard(const CatalogEntry& entry, AppContext& ctx, QWidget* parent) : QFrame(parent), m_entry(entry) {
+        setObjectName(QStringLiteral("catalogCard"));
+        setProperty("campaignSlug", entry.slug);
+        setProperty("campaignTitle", entry.title);
+        setAccessibleName(entry.title);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        setStyleSheet(QStringLiteral("#catalogCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                          .arg(theme::cssColor(theme::surfaceHigh), theme::cssColor(theme::outline))
+                          .arg(theme::radiusMedium));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(theme::spacingLarge, theme::spacingLarge, theme::spacingLarge, theme::spacingLarge);
+        row->setSpacing(theme::spacingLarge);
+
+        if (entry.coverUrl) {
+            auto* cover = new DynamicAssetImage(ctx.assetBundle(), &ctx.network(), this);
+            cover->setObjectName(QStringLiteral("catalogCover"));
+            cover->setBoxWidth(kCoverSize);
+            cover->setBoxHeight(kCoverSize);
+            cover->setFixedSize(kCoverSize, kCoverSize);
+            roundCorners(cover, theme::radiusSmall);
+            cover->setAssetPath(ApiConfig::resolveAssetUrl(*entry.coverUrl));
+            row->addWidget(cover, 0, Qt::AlignTop);
+        }
+
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(theme::spacingSmall);
+        auto* title = new ElidedLabel(entry.title, 1, this);
+        title->setObjectName(QStringLiteral("catalogTitle"));
+        title->setFont(theme::uiFont(theme::fontSizeTitle, QFont::Bold));
+        title->setColor(theme::textPrimary);
+        texts->addWidget(title);
+        auto* byline = new ElidedLabel(entry.byline(), 1, this);
+        byline->setObjectName(QStringLiteral("catalogByline"));
+        byline->setFont(theme::uiFont(theme::fontSizeBody));
+        byline->setColor(theme::gold);
+        texts->addWidget(byline);
+        if (!entry.description.isEmpty()) {
+            auto* description = new ElidedLabel(entry.description, 2, this);
+            description->setObjectName(QStringLiteral("catalogDescription"));
+            description->setFont(theme::uiFont(theme::fontSizeBody));
+            description->setColor(theme::textSecondary);
+            texts->addWidget(description);
+        }
+        texts->addStretch();
+        row->addLayout(texts, 1);
+
+        m_button = keyboardButton(QStringLiteral("installButton"), this);
+        m_button->setFixedSize(kInstallButtonWidth, kInstallButtonHeight);
+        theme::setButtonVariant(m_button, theme::ButtonVariant::Primary);
+        auto* inner = new QHBoxLayout(m_button);
+        inner->setContentsMargins(theme::spacing, 0, theme::spacing, 0);
+        inner->setSpacing(theme::spacing);
+        inner->addStretch();
+        m_icon = new ButtonGlyph(theme::iconSizeSmall + 2, m_button);
+        m_icon->setObjectName(QStringLiteral("installIcon"));
+        inner->addWidget(m_icon);
+        m_ring = new ProgressSpinner(m_button, theme::iconSizeSmall + 2, 2);
+        m_ring->setObjectName(QStringLiteral("installRing"));
+        m_ring->setColor(theme::onGold);
+        inner->addWidget(m_ring);
+        m_text = new QLabel(m_button);
+        m_text->setObjectName(QStringLiteral("installText"));
+        m_text->setFont(theme::uiFont(theme::fontSizeBody, QFont::DemiBold));
+        inner->addWidget(m_text);
+        inner->addStretch();
+        m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(m_button, 0, Qt::AlignVCenter);
+    }
+
+    const CatalogEntry& entry() const { return m_entry; }
+    QPushButton* button() const { return m_button; }
+
+    void setButtonState(ButtonState state, std::optional<double> fraction) {
+        m_ring->setVisible(state == ButtonState::Installing);
+        m_ring->setProgress(fraction);
+        m_icon->setVisible(state != ButtonState::Installing);
+        m_button->setEnabled(state == ButtonState::Install);
+        QColor color = theme::onGold;
+        switch (state) {
+        case ButtonState::Install:
+        case ButtonState::Disabled:
+            setIconAndText(QStringLiteral("download"), QStringLiteral("Install"));
+            if (state == ButtonState::Disabled)
+                color.setAlphaF(0.6);
+            break;
+        case ButtonState::Installing:
+            m_text->setText(QStringLiteral("Installing..."));
+            break;
+        case ButtonState::Installed:
+            color = theme::success;
+            setIconAndText(QStringLiteral("check_circle"), QStringLiteral("Installed"));
+            break;
+        }
+        m_text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::cssColor(color)));
+        m_icon->setGlyph(m_icon->glyph(), color);
+        // The "Installed" button is a quiet, disabled outline; the others keep the gold fill.
+        theme::setButtonVariant(m_button, state == ButtonState::Installed ? theme::ButtonVariant::Outline
+                                                                          : theme::ButtonVariant::Primary);
+        m_state = state;
+    }
+    ButtonState buttonState() const { return m_state; }
+
+private:
+    void setIconAndText(const QString& icon, const QString& text) {
+        m_icon->setGlyph(icon, theme::onGold);
+        m_text->setText(text);
+    }
+
+    CatalogEntry m_entry;
+    QPushButton* m_button = nullptr;
+    ButtonGlyph* m_icon = nullptr;
+    ProgressSpinner* m_ring = nullptr;
+    QLabel* m_text = nullptr;
+    ButtonState m_state = ButtonState::Install;
+};
+
+CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx) {
+    setObjectName(QStringLiteral("campaignStoreModal"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget(this);
+    content->setMaximumWidth(kMaxContentWidth);
+    outer->addWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(theme::spacingHuge, theme::spacing, theme::spacingHuge, theme::spacingHuge);
+    column->setSpacing(theme::spacingLarge);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(theme::spacing);
+    header->addWidget(materialIconLabel(QStringLiteral("shopping_bag"), theme::gold, theme::iconSize, content));
+    auto* title = textLabel(QStringLiteral("CAMPAIGN STORE"), theme::capsFont(theme::fontSizeTitle, QFont::Bold),
+                            theme::textPrimary, content);
+    title->setObjectName(QStringLiteral("storeTitle"));
+    header->addWidget(title);
+    header->addStretch();
+    m_pill = keyboardButton(QStringLiteral("environmentPill"), content);
+    m_pill->setFont(theme::uiFont(theme::fontSizeSmall + 0.5, QFont::DemiBold));
+    m_pill->setToolTip(QStringLiteral("Switch campaign server"));
+    connect(m_pill, &QPushButton::clicked, this, &CampaignStoreModal::_toggleServerEnvironment);
+    header->addWidget(m_pill);
+    column->addLayout(header);
+
+    m_body = new QStackedWidget(content);
+    m_body->setObjectName(QStringLiteral("storeBody"));
+    m_body->setMinimumHeight(kBodyHeight);
+    auto* spinnerPage = new QWidget(m_body);
+    auto* spinnerLayout = new QVBoxLayout(spinnerPage);
+    auto* spinner = new ProgressSpinner(spinnerPage);
+    spinner->setObjectName(QStringLiteral("catalogSpinner"));
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_body->addWidget(spinnerPage);
+
+    auto* emptyPage = new QWidget(m_body);
+    emptyPage->setObjectName(QStringLiteral("emptyCatalog"));
+    auto* emptyLayout = new QVBoxLayout(emptyPage);
+    emptyLayout->setSpacing(theme::spacingLarge);
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(materialIconLabel(QStringLiteral("cloud_off"), theme::textMuted, 48, emptyPage), 0,
+                           Qt::AlignHCenter);
+    m_emptyText = textLabel(QString(), theme::uiFont(theme::fontSizeBody + 1), theme::textSecondary, emptyPage);
+    m_emptyText->setObjectName(QStringLiteral("emptyCatalogText"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    emptyLayout->addWidget(m_emptyText);
+    auto* retry = keyboardButton(QStringLiteral("retryButton"), emptyPage);
+    retry->setText(QStringLiteral("Retry"));
+    retry->setIcon(materialIcon(QStringLiteral("refresh"), theme::gold, theme::iconSizeSmall + 2));
+    theme::setButtonVariant(retry, theme::ButtonVariant::Outline);
+    connect(retry, &QPushButton::clicked, this, &CampaignStoreModal::requestCatalog);
+    emptyLayout->addWidget(retry, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch();
+    m_body->addWidget(emptyPage);
+
+    auto* scroll = new QScrollArea(m_body);
+    scroll->setObjectName(QStringLiteral("catalogList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* cards = new QWidget(scroll);
+    m_cardColumn = new QVBoxLayout(cards);
+    m_cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardColumn->setSpacing(theme::spacing + 4);
+    m_cardColumn->addStretch(1);
+    scroll->setWidget(cards);
+    m_body->addWidget(scroll);
+    column->addWidget(m_body, 1);
+
+    // The loader runs on a worker and may outlive the sheet and the context, so it holds its
+    // own copy of the (stateless) service.
+    m_installed = new CampaignListProvider(
+        [campaigns = m_ctx.campaignStorage()]() { return campaigns.loadAllInstalledCampaigns(); }, this);
+    connect(m_installed, &AsyncProviderBase::changed, this, [this] {
+        if (m_installed->status() != AsyncStatus::Loaded)
+            return;
+        _installedKeys = installedCampaignKeys(*m_installed->value());
+        redraw();
+    });
+
+    _refreshStore();
+    redraw();
+}
+
+CampaignStoreModal::~CampaignStoreModal() = default;
+
+void CampaignStoreModal::_refreshStore() {
+    requestCatalog();
+    _loadInstalledCampaigns();
+}
+
+void CampaignStoreModal::_loadInstalledCampaigns() {
+    m_installed->invalidate();
+}
+
+void CampaignStoreModal::_toggleServerEnvironment() {
+    ApiConfig::setUseProductionServer(!ApiConfig::useProductionServer());
+    _refreshStore();
+    redraw();
+}
+
+void CampaignStoreModal::requestCatalog() {
+    // A newer request replaces the one shown; the older one's answer is dropped.
+    if (m_catalogRequest)
+        disconnect(m_catalogRequest, nullptr, this, nullptr);
+    m_catalogLoading = true;
+    m_body->setCurrentIndex(SpinnerPage);
+    CatalogRequest* request = m_ctx.campaignStorage().fetchRemoteCatalog(m_ctx.network());
+    m_catalogRequest = request;
+    const QString base = request->baseUrl();
+    connect(request, &CatalogRequest::finished, this, [this, base](const QList<Json>& entries) {
+        m_emptyText->setText(QStringLiteral("No campaigns found at ") + base);
+        showCatalog(entries);
+    });
+}
+
+void CampaignStoreModal::showCatalog(const QList<Json>& entries) {
+    m_catalogLoading = false;
+    qDeleteAll(m_cards);
+    m_cards.clear();
+    if (entries.isEmpty()) {
+        m_body->setCurrentIndex(EmptyPage);
+        return;
+    }
+    for (const Json& json : entries) {
+        auto* card = new CatalogCard(CatalogEntry::fromJson(json), m_ctx, m_cardColumn->parentWidget());
+        connect(card->button(), &QPushButton::clicked, this, [this, card] { install(card->entry()); });
+        m_cardColumn->insertWidget(m_cardColumn->count() - 1, card);
+        m_cards.append(card);
+    }
+    m_body->setCurrentIndex(ListPage);
+    redraw();
+}
+
+void CampaignStoreModal::install(const CatalogEntry& entry) {
+    if (_isInstalling)
+        return;
+    _isInstalling = true;
+    _installingSlug = entry.slug;
+    redraw();
+
+    CampaignInstall* job = m_ctx.campaignStorage().downloadAndInstallCampaign(m_ctx.network(), entry.slug,
+                                                                              entry.downloadUrl);
+    m_install = job;
+    // The card that started the install is gone once another catalogue has replaced the list.
+    const QList<CatalogCard*> cardsAtStart = m_cards;
+    auto cardStillShown = [this, cardsAtStart] { return !m_catalogLoading && m_cards == cardsAtStart; };
+    auto finished = [this] {
+        _isInstalling = false;
+        _installingSlug.reset();
+        redraw();
+        _loadInstalledCampaigns();
+    };
+    connect(job, &CampaignInstall::progressChanged, this, &CampaignStoreModal::redraw);
+    connect(job, &CampaignInstall::succeeded, this, [this, cardStillShown, finished] {
+        if (cardStillShown()) {
+            if (ModalSheet* sheet = ModalSheet::of(this))
+                sheet->finish(true);
+        }
+        finished();
+    });
+    connect(job, &CampaignInstall::failed, this, [this, cardStillShown, finished](const QString& message) {
+        if (cardStillShown())
+            showSnackBar(this, QStringLiteral("Error: ") + message);
+        finished();
+    });
+}
+
+void CampaignStoreModal::redraw() {
+    const bool production = ApiConfig::useProductionServer();
+    m_pill->setText(ApiConfig::serverLabel());
+    m_pill->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 13px; "
+                       "padding: 4px 14px; min-height: 18px; }"
+                       "QPushButton:focus { border: 2px solid %2; }")
+            .arg(theme::cssColor(production ? kProductionPill : kDevelopmentPill), theme::cssColor(theme::gold)));
+    m_pill->setProperty("production", production);
+
+    const std::optional<double> fraction = m_install ? m_install->fraction() : std::nullopt;
+    for (CatalogCard* card : m_cards) {
+        const CatalogEntry& entry = card->entry();
+        CatalogCard::ButtonState state = CatalogCard::ButtonState::Install;
+        if (isCatalogEntryInstalled(entry, _installedKeys))
+            state = CatalogCard::ButtonState::Installed;
+        else if (_isInstalling && _installingSlug == entry.slug)
+            state = CatalogCard::ButtonState::Installing;
+        else if (_isInstalling)
+            state = CatalogCard::ButtonState::Disabled;
+        card->setButtonState(state, fraction);
+    }
+}
+
+} // namespace talevar

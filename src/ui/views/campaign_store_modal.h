@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/services/campaign_store_client.h"
+#include "core/state/providers.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace talevar {
+
+class AppContext;
+class CatalogCard;
+
+// The lower-cased, trimmed slug and id of every installed campaign.
+QSet<QString> installedCampaignKeys(const QList<CampaignManifest>& campaigns);
+// True when keys holds the entry's slug or id (lower-cased and trimmed; missing counts as "").
+bool isCatalogEntryInstalled(const CatalogEntry& entry, const QSet<QString>& keys);
+
+// The campaign store, shown in a modal sheet: the catalogue of the selected campaign server
+// with one card per campaign and its install button, and the pill that switches between the
+// production and the development server. One install runs at a time; after a successful one
+// the sheet closes with the result true. Owns its catalogue request and its installed-set
+// loader; an install outlives the sheet and then changes nothing on screen.
+class CampaignStoreModal : public QWidget {
+    Q_OBJECT
+public:
+    explicit CampaignStoreModal(AppContext& ctx, QWidget* parent = nullptr);
+    ~CampaignStoreModal() override;
+
+    bool isInstalling() const { return _isInstalling; }
+    const std::optional<QString>& installingSlug() const { return _installingSlug; }
+    const QSet<QString>& installedKeys() const { return _installedKeys; }
+    bool isCatalogLoading() const { return m_catalogLoading; }
+
+private:
+    void _refreshStore();
+    void _loadInstalledCampaigns();
+    void _toggleServerEnvironment();
+    void requestCatalog();
+    void showCatalog(const QList<Json>& entries);
+    void install(const CatalogEntry& entry);
+    // Redraws the pill and every card's install button from the state.
+    void redraw();
+
+    AppContext& m_ctx;
+    QPushButton* m_pill = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QLabel* m_emptyText = nullptr;
+    QVBoxLayout* m_cardColumn = nullptr;
+    QList<CatalogCard*> m_cards;
+    CampaignListProvider* m_installed = nullptr;
+    QPointer<CatalogRequest> m_catalogRequest;
+    QPointer<CampaignInstall> m_install;
+    bool m_catalogLoading = false;
+
+    bool _isInstalling = false;
+    std::optional<QString> _installingSlug;
+    QSet<QString> _installedKeys;
+};
+
+} // namespace talevar

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+// Real peers for the campaign store tests: an HTTP server on 127.0.0.1 at a free port, real
+// zip files, and a scope that points the store's development address at a server.
+namespace talevar::test {
+
+// A cpp-httplib server on 127.0.0.1 at a free port, listening on its own thread from
+// construction to destruction. Handlers that wait must poll stopping() so that the server can
+// stop; release() ends such waits early.
+class TestHttpServer {
+public:
+    using Routes = std::function<void(httplib::Server&, const TestHttpServer&)>;
+    explicit TestHttpServer(const Routes& routes);
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    bool started() const { return m_port > 0; }
+    int port() const { return m_port; }
+    // "http://127.0.0.1:<port>" followed by path.
+    QString url(const QString& path = {}) const;
+
+    bool stopping() const { return m_stopping.load(); }
+    void release() { m_released = true; }
+    bool released() const { return m_released.load() || m_stopping.load(); }
+    // Sleeps in small steps until ms have passed or released() (true when released).
+    bool waitFor(int ms) const;
+    // Requests served so far.
+    int requests() const { return m_requests.load(); }
+
+private:
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = -1;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_released{false};
+    std::atomic<int> m_requests{0};
+};
+
+// A campaign server for tests: the catalogue at /api/v1/campaigns (application/json) and zip
+// files at /packages/<name>; anything else is a 404. Thread-safe to change while serving.
+class StoreTestServer {
+public:
+    StoreTestServer();
+    ~StoreTestServer();
+
+    void setCatalog(const QByteArray& json);
+    void put(const QString& name, const QByteArray& zip);
+    // While held, package requests wait until release() (or the server stops) before answering.
+    void holdPackages() { m_held = true; }
+    void release() { m_server->release(); }
+
+    QString url(const QString& path = {}) const { return m_server->url(path); }
+    QString packageUrl(const QString& name) const { return url(QStringLiteral("/packages/") + name); }
+    const TestHttpServer& server() const { return *m_server; }
+
+private:
+    struct Content;
+    std::shared_ptr<Content> m_content;
+    std::atomic<bool> m_held{false};
+    std::unique_ptr<TestHttpServer> m_server;
+};
+
+// A port on 127.0.0.1 where nothing listens (it was free a moment ago).
+int closedPort();
+
+// While alive, the store's development address is the given one and the development server
+// is selected; both are restored afterwards.
+class DevelopmentServerScope {
+public:
+    explicit DevelopmentServerScope(const QString& baseUrl);
+    ~DevelopmentServerScope();
+    DevelopmentServerScope(const DevelopmentServerScope&) = delete;
+    DevelopmentServerScope& operator=(const DevelopmentServerScope&) = delete;
+};
+
+// While alive, TALEVAR_STORE_URL holds value (unset for an empty value).
+class StoreUrlScope {
+public:
+    explicit StoreUrlScope(const QString& value);
+    ~StoreUrlScope();
+    StoreUrlScope(const StoreUrlScope&) = delete;
+    StoreUrlScope& operator=(const StoreUrlScope&) = delete;
+
+private:
+    QByteArray m_previous;
+    bool m_hadPrevious = false;
+};
+
+// One entry of a zip file written by makeZip.
+struct ZipItem {
+    QString name;       // a name ending in "/" makes a directory entry
+    QByteArray content; // for a link: its target
+    bool symlink = false;
+};
+
+// A real zip file (deflated entries) holding the items in order.
+QByteArray makeZip(const QList<ZipItem>& items);
+// The bytes of the folder's files as a zip file, names relative to the folder, sorted.
+QByteArray zipFolder(const QString& folder);
+// Rewrites the declared unpacked size of the entry `name` in both of its headers.
+void setDeclaredSize(QByteArray& zip, const QString& name, quint32 size);
+// A small campaign package: campaign.json with the slug and title, and chapter_01/story.json.
+QByteArray campaignPackage(const QString& slug, const QString& title);
+
+} // namespace talevar::test

@@ -1,0 +1,156 @@
+// The campaign store end to end: the main window over the shipped content opens the store
+// from the library, installs a campaign from a campaign server on 127.0.0.1, finds it in the
+// library and starts its chapter. With TALEVAR_SCREENSHOT_DIR set it also saves store.png there.
+#include "app/game_engine_app.h"
+#include "core/services/asset_bundle.h"
+#include "core/state/app_context.h"
+#include "core/state/game_controller.h"
+#include "support/store_support.h"
+#include "support/test_support.h"
+#include "ui/kit/modal_sheet.h"
+#include "ui/kit/theme.h"
+#include "ui/views/campaign_selector_view.h"
+#include "ui/views/campaign_store_modal.h"
+#include "ui/views/character_selector_view.h"
+#include "ui/views/character_sheet_view.h"
+#include "ui/widgets/dynamic_asset_image.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/tappable_card.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace talevar::test {
+namespace {
+
+constexpr int kWait = 5000;
+
+TappableCard* findCard(QWidget* root, const QString& objectName, const char* property, const QString& value) {
+    for (TappableCard* card : root->findChildren<TappableCard*>(objectName)) {
+        if (card->isVisibleTo(root) && card->property(property).toString() == value)
+            return card;
+    }
+    return nullptr;
+}
+
+QWidget* catalogCard(QWidget* modal, const QString& title) {
+    for (QWidget* card : modal->findChildren<QWidget*>(QStringLiteral("catalogCard")))
+        if (card->property("campaignTitle").toString() == title)
+            return card;
+    return nullptr;
+}
+
+// Once every cover of the sheet has loaded, a picture of the window goes to the folder the
+// screenshot script names.
+void saveScreenshotIfAsked(QWidget* window, QWidget* modal) {
+    const QString folder = qEnvironmentVariable("TALEVAR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (DynamicAssetImage* cover : modal->findChildren<DynamicAssetImage*>(QStringLiteral("catalogCover")))
+            if (cover->isLoading())
+                return false;
+        return true;
+    }, kWait));
+    QTest::qWait(600); // the sheet's slide-in
+    EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QStringLiteral("store.png"))));
+}
+
+TEST(StoreInstallFlow, LibraryInstallsACampaignFromTheStoreAndItsChapterStarts) {
+    // A picture shows the screen as the application draws it.
+    if (!qEnvironmentVariableIsEmpty("TALEVAR_SCREENSHOT_DIR"))
+        theme::applyTheme(*qApp);
+    TempDocuments docs;
+    StoreTestServer store;
+    ASSERT_TRUE(store.server().started());
+    const DevelopmentServerScope dev(store.url());
+    const auto shipped = std::make_shared<ResourceAssetBundle>();
+    store.put(QStringLiteral("lantern_pass.zip"), zipFolder(fixturePath(QStringLiteral("store/lantern_pass"))));
+    store.put(QStringLiteral("lantern.jpg"),
+              shipped->loadBytes(QStringLiteral("assets/campaigns/sunken_vault/chapter_01/cover.jpg")).value_or(QByteArray()));
+    store.put(QStringLiteral("vault.jpg"),
+              shipped->loadBytes(QStringLiteral("assets/campaigns/sunken_vault/cover.jpg")).value_or(QByteArray()));
+    store.setCatalog(QByteArrayLiteral(
+        R"([{"slug":"lantern_pass","id":"lantern_pass","title":"Lantern Pass","author":"Store Fixture","size":"1 KB",)"
+        R"("description":"A one-chapter campaign that the store tests install from a server.",)"
+        R"("cover_url":"/packages/lantern.jpg","download_url":"/packages/lantern_pass.zip"},)"
+        R"({"slug":"sunken_vault","id":"sunken_vault","title":"The Sunken Vault","author":"Maren Ashdown",)"
+        R"("size":"3.9 MB","description":"The lake has drawn back from the drowned gate of Thrunhald.",)"
+        R"("cover_url":"/packages/vault.jpg","download_url":"/packages/sunken_vault.zip"}])"));
+
+    AppContext ctx(shipped);
+    const GameController& controller = ctx.gameControllerProvider();
+    GameEngineApp app(ctx);
+    QSignalSpy resumed(&app, &GameEngineApp::resumeFinished);
+    app.show();
+    ASSERT_TRUE(resumed.wait(kWait));
+    ASSERT_NE(app.library(), nullptr);
+    auto* library = qobject_cast<CampaignSelectorView*>(app.library()->top());
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return findCard(library, QStringLiteral("campaignCard"), "campaignTitle", QStringLiteral("The Sunken Vault"));
+    }));
+
+    // The store lists both; the shipped campaign counts as installed.
+    QTest::mouseClick(library->findChild<QToolButton*>(QStringLiteral("campaignStoreButton")), Qt::LeftButton);
+    ModalSheet* sheet = ModalSheet::topSheet(library);
+    ASSERT_NE(sheet, nullptr);
+    auto* modal = qobject_cast<CampaignStoreModal*>(sheet->content());
+    ASSERT_NE(modal, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->isCatalogLoading() && !modal->installedKeys().isEmpty(); }));
+    QApplication::processEvents();
+    QWidget* lantern = catalogCard(modal, QStringLiteral("Lantern Pass"));
+    QWidget* vault = catalogCard(modal, QStringLiteral("The Sunken Vault"));
+    ASSERT_NE(lantern, nullptr);
+    ASSERT_NE(vault, nullptr);
+    EXPECT_EQ(vault->findChild<QLabel*>(QStringLiteral("installText"))->text(), QStringLiteral("Installed"));
+    saveScreenshotIfAsked(&app, modal);
+
+    QSignalSpy closed(sheet, &ModalSheet::closed);
+    QTest::mouseClick(lantern->findChild<QPushButton*>(QStringLiteral("installButton")), Qt::LeftButton);
+    ASSERT_TRUE(closed.wait(kWait));
+    EXPECT_EQ(closed.first().first(), QVariant(true));
+
+    // The library lists the download ahead of the shipped campaign.
+    TappableCard* installed = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        installed = findCard(library, QStringLiteral("campaignCard"), "campaignTitle", QStringLiteral("Lantern Pass"));
+        return installed != nullptr;
+    }));
+    const QList<TappableCard*> cards = library->findChildren<TappableCard*>(QStringLiteral("campaignCard"));
+    ASSERT_FALSE(cards.isEmpty());
+    EXPECT_EQ(cards.first()->property("campaignTitle").toString(), QStringLiteral("Lantern Pass"));
+
+    // Its card leads through the character selection to the chapter.
+    QTest::mouseClick(installed, Qt::LeftButton);
+    auto* selector = qobject_cast<CharacterSelectorView*>(app.library()->top());
+    ASSERT_NE(selector, nullptr);
+    TappableCard* character = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<TappableCard*> characters = selector->findChildren<TappableCard*>(QStringLiteral("characterCard"));
+        character = characters.isEmpty() ? nullptr : characters.first();
+        return character != nullptr;
+    }));
+    QTest::mouseClick(character, Qt::LeftButton);
+    ModalSheet* characterSheet = ModalSheet::topSheet(selector);
+    ASSERT_NE(characterSheet, nullptr);
+    auto* embark = characterSheet->findChild<QPushButton*>(QStringLiteral("selectButton"));
+    ASSERT_NE(embark, nullptr);
+    QTest::mouseClick(embark, Qt::LeftButton);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell() != nullptr; }));
+    ASSERT_TRUE(controller.state().activeCampaign.has_value());
+    EXPECT_EQ(controller.state().activeCampaign->slug, QStringLiteral("lantern_pass"));
+    EXPECT_EQ(controller.state().currentNodeId, QStringLiteral("foot_of_pass"));
+    EXPECT_TRUE(controller.state().isInGame);
+}
+
+} // namespace
+} // namespace talevar::test

@@ -1,0 +1,284 @@
+// The campaign store sheet over a real campaign server on 127.0.0.1: the environment pill,
+// the empty state, which entries count as installed, one install at a time with its ring,
+// failures in a snack bar, covers, the keyboard, and the library's "Campaign Store" button.
+#include "library_harness.h"
+
+#include "core/services/api_config.h"
+#include "core/services/campaign_storage_service.h"
+#include "support/store_support.h"
+#include "ui/kit/modal_sheet.h"
+#include "ui/kit/progress_spinner.h"
+#include "ui/kit/theme.h"
+#include "ui/views/campaign_selector_view.h"
+#include "ui/views/campaign_store_modal.h"
+#include "ui/widgets/dynamic_asset_image.h"
+#include "ui/widgets/modal_sheet_helper.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/tappable_card.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace talevar::test {
+namespace {
+
+constexpr int kWait = 5000;
+
+struct StoreScene {
+    explicit StoreScene(const QStringList& installed = {}) : h(installed), dev(store.url()) {}
+
+    // Opens the sheet over the window and waits for its first catalogue.
+    CampaignStoreModal* open() {
+        sheet = showTalevarModalSheet(h.window(), new CampaignStoreModal(h.ctx()));
+        auto* modal = qobject_cast<CampaignStoreModal*>(sheet->content());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !modal->isCatalogLoading(); }, kWait));
+        return modal;
+    }
+
+    StoreTestServer store;
+    LibraryHarness h;
+    DevelopmentServerScope dev;
+    ModalSheet* sheet = nullptr;
+};
+
+QList<QWidget*> catalogCards(QWidget* modal) {
+    QList<QWidget*> cards;
+    for (QWidget* card : modal->findChildren<QWidget*>(QStringLiteral("catalogCard")))
+        if (card->isVisibleTo(modal))
+            cards.append(card);
+    return cards;
+}
+
+QWidget* cardOf(QWidget* modal, const QString& title) {
+    for (QWidget* card : catalogCards(modal))
+        if (card->property("campaignTitle").toString() == title)
+            return card;
+    return nullptr;
+}
+
+QString buttonText(QWidget* card) {
+    return card ? card->findChild<QLabel*>(QStringLiteral("installText"))->text() : QStringLiteral("<no card>");
+}
+
+QPushButton* installButton(QWidget* card) {
+    return card->findChild<QPushButton*>(QStringLiteral("installButton"));
+}
+
+bool ringShown(QWidget* card) {
+    return card->findChild<ProgressSpinner*>(QStringLiteral("installRing"))->isVisibleTo(card);
+}
+
+QPushButton* pill(QWidget* modal) {
+    return modal->findChild<QPushButton*>(QStringLiteral("environmentPill"));
+}
+
+bool catalogSpinnerShown(CampaignStoreModal* modal) {
+    return modal->findChild<ProgressSpinner*>(QStringLiteral("catalogSpinner"))->isVisibleTo(modal);
+}
+
+TEST(CampaignStoreModal, PillSwitchesBetweenTheDevelopmentAndTheProductionServer) {
+    StoreScene s;
+    s.store.setCatalog(R"([{"slug":"dev_one","title":"Dev One"}])");
+    StoreTestServer production;
+    production.setCatalog(R"([{"slug":"p1","title":"Prod One"},{"slug":"p2","title":"Prod Two"}])");
+    const StoreUrlScope storeUrl(production.url());
+
+    CampaignStoreModal* modal = s.open();
+    EXPECT_EQ(pill(modal)->text(), QStringLiteral("127.0.0.1:%1").arg(s.store.server().port()));
+    EXPECT_TRUE(pill(modal)->styleSheet().contains(theme::cssColor(QColor(0x4C, 0x56, 0x6A))));
+    EXPECT_EQ(catalogCards(modal).size(), 1);
+
+    QTest::mouseClick(pill(modal), Qt::LeftButton);
+    EXPECT_TRUE(ApiConfig::useProductionServer());
+    EXPECT_TRUE(catalogSpinnerShown(modal));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->isCatalogLoading(); }, kWait));
+    EXPECT_EQ(pill(modal)->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(pill(modal)->styleSheet().contains(theme::cssColor(QColor(0x5E, 0x81, 0xAC))));
+    EXPECT_NE(cardOf(modal, QStringLiteral("Prod Two")), nullptr);
+    EXPECT_EQ(catalogCards(modal).size(), 2);
+
+    QTest::mouseClick(pill(modal), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->isCatalogLoading(); }, kWait));
+    EXPECT_FALSE(ApiConfig::useProductionServer());
+    EXPECT_EQ(catalogCards(modal).size(), 1);
+    EXPECT_NE(cardOf(modal, QStringLiteral("Dev One")), nullptr);
+}
+
+TEST(CampaignStoreModal, UnreachableServerShowsTheEmptyStateAndRetryTriesAgain) {
+    StoreScene s;
+    const QString down = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    ApiConfig::setDevelopmentBaseUrl(down);
+    CampaignStoreModal* modal = s.open();
+    auto* text = modal->findChild<QLabel*>(QStringLiteral("emptyCatalogText"));
+    EXPECT_TRUE(text->isVisibleTo(modal));
+    EXPECT_EQ(text->text(), QStringLiteral("No campaigns found at ") + down);
+
+    auto* retry = modal->findChild<QPushButton*>(QStringLiteral("retryButton"));
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_TRUE(catalogSpinnerShown(modal));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->isCatalogLoading(); }, kWait));
+    EXPECT_TRUE(text->isVisibleTo(modal));
+}
+
+TEST(CampaignStoreModal, EntriesMatchingAnInstalledSlugOrIdShowInstalled) {
+    StoreScene s({QStringLiteral("tide"), QStringLiteral("saga")});
+    s.store.setCatalog(R"([{"slug":" TIDE ","title":"Tide Again"},
+                          {"slug":"elsewhere","id":"Saga","title":"Saga By Id"},
+                          {"slug":"harbor","title":"Shipped Harbor"},
+                          {"slug":"fresh","id":"fresh_id","title":"Fresh"}])");
+    CampaignStoreModal* modal = s.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->installedKeys().isEmpty(); }, kWait));
+    QApplication::processEvents();
+    struct Case {
+        const char* title;
+        const char* text;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"Tide Again", "Installed", false},
+        {"Saga By Id", "Installed", false},
+        {"Shipped Harbor", "Installed", false},
+        {"Fresh", "Install", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QWidget* card = cardOf(modal, QString::fromUtf8(c.title));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(buttonText(card), QString::fromUtf8(c.text));
+        EXPECT_EQ(installButton(card)->isEnabled(), c.enabled);
+    }
+}
+
+TEST(CampaignStoreModal, InstalledCampaignWithoutIdMarksEveryEntryWithoutSlugOrId) {
+    StoreScene s;
+    ASSERT_TRUE(writeFile(s.h.installedPath(QStringLiteral("noid")) + QStringLiteral("/campaign.json"),
+                          R"({"slug":"noid","title":"No Id"})"));
+    s.store.setCatalog(R"([{"id":"x","title":"No Slug"},{"slug":"y","title":"No Id Either"},
+                          {"slug":"y","id":"z","title":"Both"}])");
+    CampaignStoreModal* modal = s.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modal->installedKeys().contains(QString()); }, kWait));
+    QApplication::processEvents();
+    EXPECT_EQ(buttonText(cardOf(modal, QStringLiteral("No Slug"))), QStringLiteral("Installed"));
+    EXPECT_EQ(buttonText(cardOf(modal, QStringLiteral("No Id Either"))), QStringLiteral("Installed"));
+    EXPECT_EQ(buttonText(cardOf(modal, QStringLiteral("Both"))), QStringLiteral("Install"));
+}
+
+TEST(CampaignStoreModal, OneInstallAtATimeThenTheSheetClosesWithTrue) {
+    StoreScene s;
+    s.store.setCatalog(R"([{"slug":"road","title":"Road","download_url":"/packages/road.zip"},
+                          {"slug":"road","title":"Road Mirror","download_url":"/packages/road.zip"},
+                          {"slug":"other","title":"Other","download_url":"/packages/other.zip"}])");
+    s.store.put(QStringLiteral("road.zip"), campaignPackage(QStringLiteral("road"), QStringLiteral("Road")));
+    s.store.holdPackages();
+    CampaignStoreModal* modal = s.open();
+    QSignalSpy closed(s.sheet, &ModalSheet::closed);
+
+    QTest::mouseClick(installButton(cardOf(modal, QStringLiteral("Road"))), Qt::LeftButton);
+    EXPECT_TRUE(modal->isInstalling());
+    EXPECT_EQ(modal->installingSlug(), QStringLiteral("road"));
+    for (const char* title : {"Road", "Road Mirror"}) {
+        SCOPED_TRACE(title);
+        QWidget* card = cardOf(modal, QString::fromUtf8(title));
+        EXPECT_EQ(buttonText(card), QStringLiteral("Installing..."));
+        EXPECT_TRUE(ringShown(card));
+        EXPECT_FALSE(installButton(card)->isEnabled());
+    }
+    QWidget* other = cardOf(modal, QStringLiteral("Other"));
+    EXPECT_EQ(buttonText(other), QStringLiteral("Install"));
+    EXPECT_FALSE(installButton(other)->isEnabled());
+    EXPECT_FALSE(ringShown(other));
+
+    s.store.release();
+    ASSERT_TRUE(closed.wait(kWait));
+    EXPECT_EQ(closed.first().first(), QVariant(true));
+    EXPECT_TRUE(QFileInfo(s.h.installedPath(QStringLiteral("road")) + QStringLiteral("/campaign.json")).isFile());
+}
+
+TEST(CampaignStoreModal, FailedInstallShowsTheErrorAndEnablesTheButtonsAgain) {
+    StoreScene s;
+    s.store.setCatalog(R"([{"slug":"lost","title":"Lost","download_url":"/packages/lost.zip"},
+                          {"slug":"other","title":"Other","download_url":"/packages/other.zip"}])");
+    CampaignStoreModal* modal = s.open();
+    QTest::mouseClick(installButton(cardOf(modal, QStringLiteral("Lost"))), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->isInstalling(); }, kWait));
+
+    EXPECT_EQ(s.h.snackBarText(), QStringLiteral("Error: Failed to download campaign package from %1 (Status 404)")
+                                      .arg(s.store.packageUrl(QStringLiteral("lost.zip"))));
+    EXPECT_FALSE(s.sheet->isClosing());
+    EXPECT_FALSE(modal->installingSlug().has_value());
+    for (QWidget* card : catalogCards(modal)) {
+        EXPECT_EQ(buttonText(card), QStringLiteral("Install"));
+        EXPECT_TRUE(installButton(card)->isEnabled());
+    }
+}
+
+TEST(CampaignStoreModal, CoverColumnOnlyForEntriesWithACoverAndAPlaceholderWhenItFails) {
+    StoreScene s;
+    s.store.setCatalog(R"([{"slug":"bare","title":"Bare"},{"slug":"pic","title":"Pictured","cover_url":"covers/none.jpg"}])");
+    CampaignStoreModal* modal = s.open();
+    EXPECT_EQ(cardOf(modal, QStringLiteral("Bare"))->findChild<DynamicAssetImage*>(), nullptr);
+    auto* cover = cardOf(modal, QStringLiteral("Pictured"))->findChild<DynamicAssetImage*>(QStringLiteral("catalogCover"));
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(cover->assetPath(), s.store.url(QStringLiteral("/covers/none.jpg")));
+    EXPECT_EQ(cover->size(), QSize(64, 64));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cover->isShowingFallback(); }, kWait));
+}
+
+TEST(CampaignStoreModal, LibraryButtonOpensTheStoreAndOnlyAnInstallReloadsTheList) {
+    StoreScene s({QStringLiteral("tide")});
+    s.store.setCatalog(R"([{"slug":"road","title":"Road","download_url":"/packages/road.zip"}])");
+    s.store.put(QStringLiteral("road.zip"), campaignPackage(QStringLiteral("road"), QStringLiteral("Road")));
+    auto* library = new CampaignSelectorView(s.h.ctx(), std::nullopt, s.h.stack());
+    s.h.stack()->push(library);
+    ASSERT_TRUE(s.h.waitForCampaigns());
+    QSignalSpy reloads(&s.h.ctx().campaignListProvider(), &AsyncProviderBase::changed);
+
+    // From the keyboard: the app bar button takes the focus and Enter presses it.
+    auto* storeButton = library->findChild<QToolButton*>(QStringLiteral("campaignStoreButton"));
+    ASSERT_NE(storeButton, nullptr);
+    EXPECT_EQ(storeButton->toolTip(), QStringLiteral("Campaign Store"));
+    storeButton->setFocus();
+    QTest::keyClick(storeButton, Qt::Key_Return);
+    ModalSheet* sheet = ModalSheet::topSheet(library);
+    ASSERT_NE(sheet, nullptr);
+    auto* modal = qobject_cast<CampaignStoreModal*>(sheet->content());
+    ASSERT_NE(modal, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->isCatalogLoading(); }, kWait));
+
+    // Closed without installing: the list stays as it is.
+    QSignalSpy dismissed(sheet, &ModalSheet::closed);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_EQ(dismissed.size(), 1);
+    EXPECT_FALSE(dismissed.first().first().isValid());
+    QApplication::processEvents();
+    EXPECT_EQ(reloads.size(), 0);
+
+    // Installed from the keyboard: the sheet closes with true and the library lists the campaign first.
+    QTest::keyClick(storeButton, Qt::Key_Return);
+    sheet = ModalSheet::topSheet(library);
+    modal = qobject_cast<CampaignStoreModal*>(sheet->content());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->isCatalogLoading(); }, kWait));
+    QPushButton* install = installButton(cardOf(modal, QStringLiteral("Road")));
+    install->setFocus();
+    QTest::keyClick(install, Qt::Key_Return);
+    EXPECT_TRUE(modal->isInstalling());
+    QSignalSpy closed(sheet, &ModalSheet::closed);
+    ASSERT_TRUE(closed.wait(kWait));
+    EXPECT_EQ(closed.first().first(), QVariant(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<TappableCard*> cards = cardsOf(library, QStringLiteral("campaignCard"));
+        return cards.size() == 3 && cards.first()->property("campaignTitle").toString() == QLatin1String("Road");
+    }, kWait));
+    EXPECT_GT(reloads.size(), 0);
+}
+
+} // namespace
+} // namespace talevar::test
