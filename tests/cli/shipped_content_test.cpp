@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
@@ -11,34 +10,24 @@ namespace {
 
 // The shipped campaign must stay sound: no finding from check, and random play meets no
 // error and never gets stuck.
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-};
-
-ToolRun runOnShippedContent(const QStringList& args, const TempDocuments& documents) {
-    QProcess process;
+ProgramRun runOnShippedContent(const QStringList& args, const TempDocuments& documents) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TALEVAR_DOCUMENTS_DIR"), documents.path());
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TALEVAR_CLI_PATH), args);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+    return runProgram(QStringLiteral(TALEVAR_CLI_PATH), args, environment);
 }
 
 const QString kVault = QStringLiteral(TALEVAR_SOURCE_DIR "/assets/campaigns/sunken_vault");
 
 TEST(ShippedContent, CheckFindsNothing) {
     TempDocuments documents;
-    const ToolRun run = runOnShippedContent({QStringLiteral("check"), kVault}, documents);
+    const ProgramRun run = runOnShippedContent({QStringLiteral("check"), kVault}, documents);
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
     EXPECT_TRUE(run.out.endsWith(QStringLiteral("0 errors, 0 warnings\n"))) << run.out.toStdString();
 }
 
 TEST(ShippedContent, TenThousandRandomRunsPerChapterMeetNoErrorAndNoStuckRun) {
     TempDocuments documents;
-    const ToolRun run = runOnShippedContent(
+    const ProgramRun run = runOnShippedContent(
         {QStringLiteral("randomtest"), kVault, QStringLiteral("--runs"), QStringLiteral("10000"), QStringLiteral("--seed"),
          QStringLiteral("11")},
         documents);
@@ -64,11 +53,11 @@ TEST(StoreContent, EveryStoreCampaignPassesCheckAndRandomPlay) {
     for (const QString& folder : folders) {
         SCOPED_TRACE(folder.toStdString());
         TempDocuments documents;
-        const ToolRun check = runOnShippedContent({QStringLiteral("check"), folder}, documents);
+        const ProgramRun check = runOnShippedContent({QStringLiteral("check"), folder}, documents);
         EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
         EXPECT_TRUE(check.out.endsWith(QStringLiteral("0 errors, 0 warnings\n"))) << check.out.toStdString();
 
-        const ToolRun play = runOnShippedContent({QStringLiteral("randomtest"), folder, QStringLiteral("--runs"),
+        const ProgramRun play = runOnShippedContent({QStringLiteral("randomtest"), folder, QStringLiteral("--runs"),
                                                   QStringLiteral("2000"), QStringLiteral("--seed"), QStringLiteral("5")},
                                                  documents);
         EXPECT_EQ(play.exitCode, 0) << play.out.toStdString();

@@ -3,8 +3,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace talevar::test {
+
+ProgramRun runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& environment,
+                      int timeoutMs) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, args);
+    ProgramRun run;
+    if (!process.waitForFinished(timeoutMs))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    return run;
+}
 
 QString fixturePath(const QString& relative) {
     return QStringLiteral(TEST_DATA_DIR) + QLatin1Char('/') + relative;

@@ -3,10 +3,21 @@
 #include "core/json/json_reader.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace talevar::test {
+
+// What one run of a built program produced: its exit status (-1 when it crashed or did not end
+// within the time allowed) and its standard output.
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+};
+ProgramRun runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& environment,
+                      int timeoutMs = 120000);
 
 // Absolute path of a file or folder below tests/fixtures.
 QString fixturePath(const QString& relative);

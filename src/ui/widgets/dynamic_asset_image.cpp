@@ -71,6 +71,16 @@ QImage decode(const QByteArray& bytes) {
     return reader.read();
 }
 
+// The part of `image` inside `rect`. For whole-byte pixel formats it is a view of the same
+// pixels rather than a copy (valid while `image` lives): a cover picture is megabytes, and
+// every fresh buffer costs page faults before the first frame.
+QImage croppedView(const QImage& image, const QRect& rect) {
+    if (image.depth() % 8 != 0 || !image.rect().contains(rect))
+        return image.copy(rect);
+    const uchar* first = image.constScanLine(rect.y()) + rect.x() * (image.depth() / 8);
+    return QImage(first, rect.width(), rect.height(), image.bytesPerLine(), image.format());
+}
+
 } // namespace
 
 AssetSource classifyAssetPath(const QString& assetPath) {
@@ -292,9 +302,8 @@ QPixmap DynamicAssetImage::coverPixmap() {
     const QImage image = originalPicture();
     if (image.isNull())
         return {};
-    const QImage cropped = image.copy(coverSourceRect(image.size(), box));
     QPixmap pixmap = QPixmap::fromImage(
-        cropped.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        croppedView(image, coverSourceRect(image.size(), box)).scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(dpr);
     caches().covers.insert(key, new QPixmap(pixmap), costOf(box));
     return pixmap;

@@ -1,4 +1,5 @@
-#include <QProcess>
+#include "support/test_support.h"
+
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -6,21 +7,10 @@
 
 namespace {
 
-struct AppRun {
-    int exitCode = -1;
-    QString out;
-};
+using talevar::test::ProgramRun;
 
-AppRun runApp(const QStringList& args, const QProcessEnvironment& env) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TALEVAR_APP_PATH), args);
-    AppRun run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    return run;
+ProgramRun runApp(const QStringList& args, const QProcessEnvironment& env) {
+    return talevar::test::runProgram(QStringLiteral(TALEVAR_APP_PATH), args, env, 60000);
 }
 
 // Help and version answer where no display is reachable at all (a terminal, a build machine).
@@ -28,10 +18,10 @@ TEST(ApplicationOptions, HelpAndVersionNeedNoDisplay) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
-    const AppRun version = runApp({QStringLiteral("--version")}, env);
+    const ProgramRun version = runApp({QStringLiteral("--version")}, env);
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.trimmed(), QStringLiteral("Talevar " TALEVAR_VERSION));
-    const AppRun help = runApp({QStringLiteral("--help")}, env);
+    const ProgramRun help = runApp({QStringLiteral("--help")}, env);
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option : {"--version", "--screenshot <file>", "--startup-time"})
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
@@ -45,7 +35,7 @@ TEST(ApplicationOptions, StartupTimeReportsAndQuits) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("TALEVAR_DOCUMENTS_DIR"), folder.filePath(QStringLiteral("documents")));
     env.insert(QStringLiteral("TALEVAR_DATA_DIR"), folder.filePath(QStringLiteral("data")));
-    const AppRun run = runApp({QStringLiteral("--startup-time")}, env);
+    const ProgramRun run = runApp({QStringLiteral("--startup-time")}, env);
     EXPECT_EQ(run.exitCode, 0);
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("^startup: (\\d+\\.\\d) ms\\n$")).match(run.out);
