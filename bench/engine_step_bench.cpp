@@ -10,6 +10,7 @@
 // - BM_EngineStepScatteredWalk: the reader wanders over the whole chapter, so in a big chapter
 //   almost every step lands on a node no cache holds, while a 100-node chapter stays in the
 //   processor's cache. This ratio shows memory latency rather than the engine's work.
+#include "bench_support.h"
 #include "synthetic_chapter.h"
 
 #include "core/engine/ultimate_game_engine.h"
@@ -92,55 +93,28 @@ BENCHMARK(BM_EngineStepScatteredWalk)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// Prints the usual table and remembers the median CPU time per step of every run. CPU time
-// is used because other processes on a busy machine do not inflate it.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Plain columns: the text is read in logs as often as in a terminal.
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_medians[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
+void printRatio(const talevar::bench::MedianReporter& reporter, const std::string& benchmark, const char* label,
+                bool headline) {
+    const auto small = reporter.cpuMs(benchmark + "/100");
+    const auto large = reporter.cpuMs(benchmark + "/100000");
+    if (!small || !large) {
+        std::printf("%-28s not measured (run its 100 and 100000 node chapters)\n", label);
+        return;
     }
-
-    void printRatio(const std::string& benchmark, const char* label, bool headline) const {
-        const auto small = m_medians.find(benchmark + "/100");
-        const auto large = m_medians.find(benchmark + "/100000");
-        if (small == m_medians.end() || large == m_medians.end() || small->second <= 0) {
-            std::printf("%-28s not measured (run its 100 and 100000 node chapters)\n", label);
-            return;
-        }
-        const double ratio = large->second / small->second;
-        std::printf("%-28s step(100000 nodes) / step(100 nodes) = %.2f  (%.0f ns / %.0f ns)%s\n", label, ratio,
-                    large->second, small->second,
-                    headline ? (ratio <= 1.5 ? "  target <= 1.5: met" : "  target <= 1.5: MISSED") : "");
-    }
-
-private:
-    std::map<std::string, double> m_medians;
-};
+    const double ratio = *large / *small;
+    std::printf("%-28s step(100000 nodes) / step(100 nodes) = %.2f  (%.0f ns / %.0f ns)%s\n", label, ratio,
+                *large * 1e6, *small * 1e6,
+                headline ? (ratio <= 1.5 ? "  target <= 1.5: met" : "  target <= 1.5: MISSED") : "");
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // Repetitions of the sizes run in random order, so a burst of load from other processes
-    // spreads over every size instead of skewing one of them. A flag given on the command
-    // line comes later and wins.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    reporter.printRatio("BM_EngineStep", "same route of 100 rooms:", true);
-    reporter.printRatio("BM_EngineStepScatteredWalk", "walk over the whole chapter:", false);
+    talevar::bench::MedianReporter reporter;
+    if (const int status = talevar::bench::runBenchmarks(argc, argv, reporter, true))
+        return status;
+    printRatio(reporter, "BM_EngineStep", "same route of 100 rooms:", true);
+    printRatio(reporter, "BM_EngineStepScatteredWalk", "walk over the whole chapter:", false);
     benchmark::Shutdown();
     return 0;
 }

@@ -22,6 +22,9 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
     resize(kDefaultSize);
     m_showingShell = !m_ctx.gameControllerProvider().state().isInGame; // so that sync() builds the page
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &GameEngineApp::sync);
+    // A failed save does not stop the game; the reader is told and plays on.
+    connect(&m_ctx.gameControllerProvider(), &GameController::saveFailed, this,
+            [this](const QString& message) { showSnackBar(this, message); });
     sync();
 }
 
