@@ -43,17 +43,13 @@ Protagonist withPortrait(const Protagonist& p, const QString& portrait) {
     return p.copyWith(std::nullopt, std::nullopt, portrait);
 }
 
-QString fileStem(const QFileInfo& file) {
-    const QString name = file.fileName();
-    return name.left(name.size() - 5); // without ".json"
-}
-
 bool isExternalReference(const QString& portrait) {
     return startsWithAny(portrait, {"assets/", "http", "/"}) || isDrivePath(portrait);
 }
 
-QString savedPortrait(const QString& charactersDir, const QString& stem, const Protagonist& p) {
-    const QString ownCopy = charactersDir + QLatin1Char('/') + stem + QStringLiteral(".jpg");
+QString savedPortrait(const QString& charactersDir, const Protagonist& p) {
+    const QString ownCopy = charactersDir + QLatin1Char('/') + CharacterStorageService::fileStemFor(charactersDir, p) +
+                            QStringLiteral(".jpg");
     if (detail::isExistingFile(ownCopy))
         return ownCopy;
     const QString& portrait = p.portraitAsset;
@@ -67,12 +63,16 @@ QString savedPortrait(const QString& charactersDir, const QString& stem, const P
     return detail::isExistingFile(beside) ? beside : portrait;
 }
 
-// True when the portrait copy is missing or older than, or of another size than, its source:
-// a character played from an installed campaign would otherwise copy its picture at every step.
+// True when the portrait copy is missing or differs from its source. A character played from
+// an installed campaign would otherwise write (and sync) its picture again at every step.
 bool portraitCopyIsStale(const QString& source, const QString& copy) {
-    const QFileInfo from(source);
-    const QFileInfo to(copy);
-    return !to.isFile() || to.size() != from.size() || to.lastModified() < from.lastModified();
+    QFile from(source);
+    QFile to(copy);
+    if (!to.exists() || from.size() != to.size())
+        return true;
+    if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::ReadOnly))
+        return true;
+    return from.readAll() != to.readAll();
 }
 
 // Whether the character file at `path` belongs to the character with `mergeKey`. Our own
@@ -158,15 +158,15 @@ struct UninstallTarget {
 
 // One saved character during an uninstall. Any failure leaves the rest of this file's handling
 // undone; the caller goes on with the next file.
-void cleanUpCharacterFile(const QFileInfo& info, const QString& charactersDir, const UninstallTarget& target) {
-    const QString file = info.filePath();
+void cleanUpCharacterFile(const QString& file, const QString& charactersDir, const UninstallTarget& target) {
     const Protagonist p = readCharacter(detail::readWholeFile(file));
     const CampaignProgressRecord* record = p.campaignProgress.find(target.slugKey);
     if (!record)
         record = p.campaignProgress.find(target.idKey);
     if (!record)
         return;
-    const QString portraitCopy = charactersDir + QLatin1Char('/') + fileStem(info) + QStringLiteral(".jpg");
+    const QString portraitCopy = charactersDir + QLatin1Char('/') +
+                                 CharacterStorageService::fileStemFor(charactersDir, p) + QStringLiteral(".jpg");
     if (!madeProgress(*record)) {
         if (p.campaignProgress.size() > 1)
             return; // it still has runs in other campaigns
@@ -251,7 +251,7 @@ QList<Protagonist> CharacterStorageService::loadSavedUserCharacters() const {
     for (const QFileInfo& file : detail::jsonFilesIn(*dir)) {
         try {
             const Protagonist p = readCharacter(detail::readWholeFile(file.filePath()));
-            characters.append(withPortrait(p, savedPortrait(*dir, fileStem(file), p)));
+            characters.append(withPortrait(p, savedPortrait(*dir, p)));
         } catch (const std::exception&) {
             // A damaged file stays where it is and is skipped until a save replaces it.
         }
@@ -412,7 +412,7 @@ void CharacterStorageService::handleCampaignUninstall(const CampaignManifest& ca
     const QFileInfoList files = detail::jsonFilesIn(*dir);
     for (const QFileInfo& file : files) {
         try {
-            cleanUpCharacterFile(file, *dir, target);
+            cleanUpCharacterFile(file.filePath(), *dir, target);
         } catch (const std::exception&) {
             // An unreadable character stays as it is.
         }

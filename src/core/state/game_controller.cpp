@@ -303,19 +303,22 @@ void GameController::_autoSaveProgress() {
     record.lastPlayed = formatLocalTimestamp(currentLocalDateTime());
 
     OrderedMap<QString, CampaignProgressRecord> progress = protagonist.campaignProgress;
-    progress.insert(key, record);
-    auto shown = std::make_shared<PlayerState>(player.copyWith(protagonist.copyWith({}, {}, {}, progress)));
+    progress.insert(key, std::move(record));
+    // The character as saved: what updateCharacterCampaignProgress would write, built once
+    // here so that neither thread copies every campaign's progress again.
+    Protagonist saved = protagonist.copyWith({}, {}, {}, std::move(progress));
+    auto shown = std::make_shared<PlayerState>(player.copyWith(saved));
     publish(m_state.copyWith({.playerState = shown}));
 
     // Each write holds the whole character, so one still waiting when a newer one is queued
     // is dropped.
     const quint64 generation = ++m_latestSave;
-    m_writer.start([this, storage = m_characters, key, record, protagonist, generation] {
+    m_writer.start([this, storage = m_characters, key, saved = std::move(saved), generation] {
         if (generation != m_latestSave.load())
             return;
-        SaveResult written = storage->updateCharacterCampaignProgress(key, record, protagonist);
+        SaveResult written = storage->saveCharacter(saved);
         if (written.ok())
-            written = storage->saveLastSession(protagonist.name, key);
+            written = storage->saveLastSession(saved.name, key);
         if (written.ok())
             return;
         {

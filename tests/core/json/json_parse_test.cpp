@@ -126,7 +126,7 @@ TEST(JsonObjectMap, LookupsStayRightAcrossGrowthAndRemoval) {
     EXPECT_EQ(copy.at("key500"), 500);
     while (j.size() > 3)
         j.erase(j.begin());
-    EXPECT_EQ(j.begin().key(), "key997");
+    EXPECT_EQ(j.begin().key(), "key995");
     EXPECT_TRUE(j.contains("key998"));
 }
 

@@ -139,27 +139,26 @@ void setModified(const QString& path, const QDateTime& when) {
 }
 
 // Every step used to copy a campaign's 1 MB portrait again, with a sync.
-TEST(CharacterFiles, APortraitIsCopiedOnceAndAgainOnlyWhenItsSourceChanges) {
+TEST(CharacterFiles, APortraitIsCopiedOnceAndAgainOnlyWhenItChanges) {
     TempDocuments docs;
     CharacterStorageService storage(nullptr);
     const QString source = docs.campaignsDir() + "/crypt/character.jpg";
     ASSERT_TRUE(writeFile(source, "portrait one"));
-    setModified(source, QDateTime::currentDateTime().addSecs(-60));
     Protagonist hero = character("Kael Dawn", "crypt");
     hero.portraitAsset = source;
     ASSERT_TRUE(storage.saveCharacter(hero).ok());
     const QString copy = docs.charactersDir() + "/kael_dawn.jpg";
     EXPECT_EQ(readFile(copy), "portrait one");
 
-    // Marked so that a new copy would show: same size, changed bytes.
-    ASSERT_TRUE(writeFile(copy, "PORTRAIT ONE"));
+    // An unchanged copy is not written again.
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    setModified(copy, old);
     ASSERT_TRUE(storage.saveCharacter(hero).ok());
-    EXPECT_EQ(readFile(copy), "PORTRAIT ONE");
+    EXPECT_EQ(QFileInfo(copy).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
     EXPECT_EQ(storage.loadSavedUserCharacters().first().portraitAsset, copy);
 
     // A changed source is copied again.
     ASSERT_TRUE(writeFile(source, "portrait two"));
-    setModified(source, QDateTime::currentDateTime().addSecs(60));
     ASSERT_TRUE(storage.saveCharacter(hero).ok());
     EXPECT_EQ(readFile(copy), "portrait two");
 }
