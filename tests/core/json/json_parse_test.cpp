@@ -1,11 +1,8 @@
 #include "core/json/json_reader.h"
 #include "core/models/story_models.h"
+#include "support/test_support.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <functional>
 
 using namespace talevar;
 
@@ -130,18 +127,6 @@ TEST(JsonObjectMap, LookupsStayRightAcrossGrowthAndRemoval) {
     EXPECT_TRUE(j.contains("key998"));
 }
 
-// Best of three, in seconds.
-double secondsFor(const std::function<void()>& work) {
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
-}
-
 QByteArray objectOfKeys(int count) {
     QByteArray text = "{";
     for (int i = 0; i < count; ++i)
@@ -150,13 +135,13 @@ QByteArray objectOfKeys(int count) {
 }
 
 // Each key used to be searched among all the keys before it: 80 000 keys took 8 s. Linear
-// parsing takes about four times as long for four times the keys; quadratic took sixteen.
+// parsing takes about eight times as long for eight times the keys; quadratic took 64 times.
 TEST(JsonParse, ObjectsWithManyKeysParseInLinearTime) {
-    const QByteArray small = objectOfKeys(20'000);
+    const QByteArray small = objectOfKeys(10'000);
     const QByteArray large = objectOfKeys(80'000);
-    const double tSmall = secondsFor([&] { EXPECT_EQ(json::parse(small).size(), 20'000u); });
-    const double tLarge = secondsFor([&] { EXPECT_EQ(json::parse(large).size(), 80'000u); });
-    EXPECT_LT(tLarge / tSmall, 8.0) << tSmall << " s for 20 000 keys, " << tLarge << " s for 80 000";
+    const double tSmall = test::leastCpuSeconds([&] { EXPECT_EQ(json::parse(small).size(), 10'000u); });
+    const double tLarge = test::leastCpuSeconds([&] { EXPECT_EQ(json::parse(large).size(), 80'000u); });
+    EXPECT_LT(tLarge / tSmall, 24.0) << tSmall << " s for 10 000 keys, " << tLarge << " s for 80 000";
 }
 
 } // namespace

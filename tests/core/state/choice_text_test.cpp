@@ -1,11 +1,8 @@
 #include "core/models/game_models.h"
 #include "core/state/choice_text.h"
+#include "support/test_support.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <functional>
 
 using namespace talevar;
 
@@ -24,18 +21,6 @@ TEST(ChoiceText, AvailableIdsHoldEveryAvailableChoiceOnce) {
     EXPECT_TRUE(availableChoiceIds({}).isEmpty());
 }
 
-// Best of three, in seconds.
-double secondsFor(const std::function<void()>& work) {
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
-}
-
 Choice lockedBy(int conditions) {
     Choice c;
     c.id = "door";
@@ -45,13 +30,13 @@ Choice lockedBy(int conditions) {
 }
 
 // Each reason used to be compared with every reason before it, on every rebuild of the story
-// screen. Four times the conditions now take about four times as long, not sixteen.
+// screen. Eight times the conditions now take about eight times as long, not 64.
 TEST(ChoiceText, LockReasonsGrowLinearlyWithTheConditions) {
-    const Choice small = lockedBy(4'000);
+    const Choice small = lockedBy(2'000);
     const Choice large = lockedBy(16'000);
-    const double tSmall = secondsFor([&] { EXPECT_FALSE(lockReasonText(small, nullptr, nullptr).isEmpty()); });
-    const double tLarge = secondsFor([&] { EXPECT_FALSE(lockReasonText(large, nullptr, nullptr).isEmpty()); });
-    EXPECT_LT(tLarge / tSmall, 8.0) << tSmall << " s for 4 000 conditions, " << tLarge << " s for 16 000";
+    const double tSmall = test::leastCpuSeconds([&] { EXPECT_FALSE(lockReasonText(small, nullptr, nullptr).isEmpty()); });
+    const double tLarge = test::leastCpuSeconds([&] { EXPECT_FALSE(lockReasonText(large, nullptr, nullptr).isEmpty()); });
+    EXPECT_LT(tLarge / tSmall, 24.0) << tSmall << " s for 2 000 conditions, " << tLarge << " s for 16 000";
     EXPECT_EQ(lockReasonText(lockedBy(2), nullptr, nullptr), QString("Requires: Seal 0 \u2022 Requires: Seal 1"));
 }
 
