@@ -304,18 +304,21 @@ void GameController::_autoSaveProgress() {
 
     OrderedMap<QString, CampaignProgressRecord> progress = protagonist.campaignProgress;
     progress.insert(key, std::move(record));
-    // The character as saved: what updateCharacterCampaignProgress would write, built once
-    // here so that neither thread copies every campaign's progress again.
-    Protagonist saved = protagonist.copyWith({}, {}, {}, std::move(progress));
-    auto shown = std::make_shared<PlayerState>(player.copyWith(saved));
+    // The published player state carries the character as saved (what
+    // updateCharacterCampaignProgress would write). Nothing changes it after publishing (the
+    // engine works on its own player state), so the writer reads that same object instead of
+    // a copy of every campaign's progress.
+    auto shown = std::make_shared<PlayerState>(player.copyWith(protagonist.copyWith({}, {}, {}, std::move(progress))));
     publish(m_state.copyWith({.playerState = shown}));
 
     // Each write holds the whole character, so one still waiting when a newer one is queued
     // is dropped.
     const quint64 generation = ++m_latestSave;
-    m_writer.start([this, storage = m_characters, key, saved = std::move(saved), generation] {
+    std::shared_ptr<const PlayerState> forWriter = std::move(shown);
+    m_writer.start([this, storage = m_characters, key, snapshot = std::move(forWriter), generation] {
         if (generation != m_latestSave.load())
             return;
+        const Protagonist& saved = snapshot->protagonist;
         SaveResult written = storage->saveCharacter(saved);
         if (written.ok())
             written = storage->saveLastSession(saved.name, key);
