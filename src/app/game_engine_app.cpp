@@ -30,6 +30,9 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
     else
         showLibrary();
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &GameEngineApp::sync);
+    // A failed save does not stop the game; the reader is told and plays on.
+    connect(&m_ctx.gameControllerProvider(), &GameController::saveFailed, this,
+            [this](const QString& message) { showSnackBar(this, message); });
 
     auto* help = new QShortcut(this);
     QList<QKeySequence> helpKeys = {QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question),

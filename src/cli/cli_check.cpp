@@ -3,6 +3,7 @@
 #include "core/engine/dice_formula.h"
 #include "core/engine/engine_errors.h"
 #include "core/services/storage_files.h"
+#include "core/util/text.h"
 
 #include <QFileInfo>
 #include <QQueue>
@@ -271,7 +272,7 @@ std::optional<Protagonist> ContentChecker::checkDefaultCharacter(const QString& 
                                                                  const CampaignManifest& campaign) {
     const bool named = campaign.defaultCharacter && !campaign.defaultCharacter->isEmpty();
     const QString name = named ? *campaign.defaultCharacter : QStringLiteral("character.json");
-    if (!detail::staysInsideFolder(name)) {
+    if (!staysInsideFolder(name)) {
         error(manifestFile, QStringLiteral("default_character"),
               QStringLiteral("\"%1\" must name a file inside the campaign folder").arg(name));
         return std::nullopt;
@@ -299,7 +300,7 @@ std::optional<Protagonist> ContentChecker::checkDefaultCharacter(const QString& 
         const bool placed = reference.startsWith(QLatin1String("assets/")) ||
                             reference.startsWith(QLatin1String("http://")) ||
                             reference.startsWith(QLatin1String("https://"));
-        if (!placed && !detail::staysInsideFolder(reference))
+        if (!placed && !staysInsideFolder(reference))
             warning(file, QStringLiteral("portrait_asset"),
                     QStringLiteral("portrait \"%1\" must name a file inside the campaign folder").arg(reference));
         else

@@ -9,6 +9,7 @@
 #include "core/util/text.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <cstdio>
 #include <iostream>
@@ -21,7 +22,7 @@ namespace {
 
 const QString kUsage =
     QStringLiteral("usage: talevar-cli play CAMPAIGN [--chapter ID|PATH|NUMBER] [--character FILE|NAME]\n"
-                   "                        [--seed N] [--choose ID]... [--json]\n"
+                   "                        [--overwrite] [--seed N] [--choose ID]... [--json]\n"
                    "\n"
                    "Plays a campaign as the application does: the run starts through the game controller,\n"
                    "and progress and the last session are saved in the documents folder after every step\n"
@@ -30,6 +31,8 @@ const QString kUsage =
                    "  --chapter C         chapter id, folder or number (default: the first installed chapter)\n"
                    "  --character C       a character file or a character's name (default: the campaign's\n"
                    "                      default character, else the first known character)\n"
+                   "  --overwrite         let a character FILE replace the saved character of the same\n"
+                   "                      name, with its progress in every campaign (refused otherwise)\n"
                    "  --seed N            reproducible dice\n"
                    "  --choose ID         take this choice (repeatable); without it the game is interactive:\n"
                    "                      type a choice's number, or q to leave\n"
@@ -104,6 +107,30 @@ Protagonist characterFor(const std::optional<QString>& key, const CampaignManife
                      .arg(*key, names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "))));
 }
 
+// Playing a character file saves it over the saved character of the same name, whose progress
+// in other campaigns would be lost: refused unless the file is that saved character itself.
+void refuseToReplaceSavedCharacter(const QString& file, const Protagonist& hero,
+                                   const CharacterStorageService& characters) {
+    const std::optional<QString> dir = characters._charactersDir();
+    if (!dir)
+        return;
+    const QString target = *dir + QLatin1Char('/') + CharacterStorageService::fileStemFor(*dir, hero) +
+                           QStringLiteral(".json");
+    const QFileInfo saved(target);
+    if (!saved.isFile() || saved.canonicalFilePath() == QFileInfo(file).canonicalFilePath())
+        return;
+    QString progress;
+    try {
+        const Protagonist existing = Protagonist::fromStoredJson(json::parse(readInputFile(target)));
+        if (const auto count = existing.campaignProgress.size())
+            progress = QStringLiteral(" with progress in %1 campaign%2").arg(count).arg(count == 1 ? "" : "s");
+    } catch (const FormatError&) {
+    }
+    failBadInput(QStringLiteral("a saved character named \"%1\" exists%2 (%3); playing %4 would replace it. "
+                                "Give --overwrite to replace it, or play the saved one with --character \"%1\"")
+                     .arg(hero.name, progress, cleanFolderPath(target), file));
+}
+
 // The text on a locked choice, worded as on the story screen.
 QString lockReasonFor(const Choice& choice, const GameState& state) {
     return lockReasonText(choice, state.playerState.get(), state.story.get());
@@ -111,10 +138,11 @@ QString lockReasonFor(const Choice& choice, const GameState& state) {
 
 // One state of a run: node, description, choices with availability, figures, last roll.
 Json playStateToJson(const GameState& s) {
+    const QSet<QString> available = availableChoiceIds(s.availableChoices);
     Json choices = Json::array();
     for (const Choice& c : s.allCurrentChoices)
         choices.push_back(
-            Json{{"id", json::str(c.id)}, {"text", json::str(c.text)}, {"available", isAvailable(s, c.id)}});
+            Json{{"id", json::str(c.id)}, {"text", json::str(c.text)}, {"available", available.contains(c.id)}});
     const PlayerState& p = *s.playerState;
     Json flags = Json::object();
     for (const auto& [name, value] : p.flags)
@@ -177,8 +205,9 @@ public:
                       .arg(s.currentRoomName.isEmpty() ? QStringLiteral("LOCATION") : s.currentRoomName.toUpper()));
         printLine(descriptionShown(s));
         printLine(figures(s));
+        const QSet<QString> available = availableChoiceIds(s.availableChoices);
         for (qsizetype i = 0; i < s.allCurrentChoices.size(); ++i)
-            printLine(choiceLine(s, i));
+            printLine(choiceLine(s, i, available));
         if (isOver())
             printLine(QStringLiteral("The campaign is complete."));
         else if (s.allCurrentChoices.isEmpty())
@@ -203,6 +232,8 @@ public:
         } catch (const std::exception& e) {
             failFinding(QStringLiteral("choice \"%1\" failed: %2").arg(choice.id, QString::fromUtf8(e.what())));
         }
+        // A failed save is reported (saveFailed) before the step is shown.
+        m_controller.waitForSaves();
         if (!m_json && outcome && choice.rollDetails) {
             printLine(checkLineText(*choice.rollDetails));
             printLine(outcomeLines(*choice.rollDetails, *outcome));
@@ -239,12 +270,12 @@ private:
         return node ? node->text : QString();
     }
 
-    QString choiceLine(const GameState& s, qsizetype index) const {
+    QString choiceLine(const GameState& s, qsizetype index, const QSet<QString>& available) const {
         const Choice& c = s.allCurrentChoices.at(index);
         QString line = QStringLiteral("  %1. %2").arg(index + 1).arg(c.text);
         if (c.type == QLatin1String("roll") && c.rollDetails)
             line += QStringLiteral("  [") + checkLineText(*c.rollDetails) + QLatin1Char(']');
-        if (isAvailable(s, c.id))
+        if (available.contains(c.id))
             return line;
         line += QStringLiteral("  (locked: ") + lockReasonFor(c, s) + QLatin1Char(')');
         return m_dim ? QStringLiteral("\x1b[2m") + line + QStringLiteral("\x1b[0m") : line;
@@ -291,7 +322,7 @@ int runPlay(const CliContext& context, const QStringList& args) {
     const Arguments a(args,
                       {QStringLiteral("--chapter"), QStringLiteral("--character"), QStringLiteral("--seed"),
                        QStringLiteral("--choose")},
-                      {QStringLiteral("--json")});
+                      {QStringLiteral("--json"), QStringLiteral("--overwrite")});
     if (a.helpRequested()) {
         printLine(kUsage);
         return kExitOk;
@@ -305,9 +336,15 @@ int runPlay(const CliContext& context, const QStringList& args) {
     auto characters = std::make_shared<const CharacterStorageService>(context.bundle);
     const CampaignManifest campaign = campaignNamed(a.positionals().first(), *campaigns);
     const ChapterManifest chapter = chapterOrFirst(campaign, a.value(QStringLiteral("--chapter")));
-    const Protagonist hero = characterFor(a.value(QStringLiteral("--character")), campaign, *campaigns, *characters);
+    const std::optional<QString> characterKey = a.value(QStringLiteral("--character"));
+    const Protagonist hero = characterFor(characterKey, campaign, *campaigns, *characters);
+    if (characterKey && QFileInfo(*characterKey).isFile() && !a.isSet(QStringLiteral("--overwrite")))
+        refuseToReplaceSavedCharacter(*characterKey, hero, *characters);
 
     GameController controller(campaigns, characters, randomFor(seed));
+    QObject::connect(&controller, &GameController::saveFailed, [](const QString& message) {
+        std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    });
     try {
         if (!controller.startCampaignWithCharacter(campaign, chapter, hero))
             failBadInput(QStringLiteral("chapter \"%1\" has no story content").arg(chapter.title));

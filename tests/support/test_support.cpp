@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
+#include <ctime>
+
 namespace talevar::test {
 
 ProgramRun runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& environment,
@@ -54,6 +57,20 @@ QByteArray readFile(const QString& path) {
 
 Json parse(const char* text) {
     return Json::parse(text);
+}
+
+double leastCpuSeconds(const std::function<void()>& work, int runs) {
+    double least = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        timespec start{};
+        timespec end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        work();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        least = std::min(least, static_cast<double>(end.tv_sec - start.tv_sec) +
+                                    static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9);
+    }
+    return least;
 }
 
 } // namespace talevar::test

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace talevar::test {
 
 // What one run of a built program produced: its exit status (-1 when it crashed or did not end
@@ -46,5 +48,10 @@ bool writeFile(const QString& path, const QByteArray& content);
 QByteArray readFile(const QString& path);
 // Parses JSON text written in a test (throws on bad JSON, like the readers do).
 Json parse(const char* text);
+
+// The least processor time of this thread, in seconds, that `work` took over `runs` runs.
+// Processor time, not wall time: other processes on a busy machine do not inflate it. For
+// tests that tell linear from quadratic growth by the ratio of two sizes, never absolute times.
+double leastCpuSeconds(const std::function<void()>& work, int runs = 3);
 
 } // namespace talevar::test

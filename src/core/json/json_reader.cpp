@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace talevar {
 
@@ -40,12 +42,113 @@ QString indexPath(const QString& parent, std::size_t index) {
     return parent + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
 }
 
-Json parse(const QByteArray& utf8) {
-    try {
-        return Json::parse(utf8.constBegin(), utf8.constEnd());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw FormatError(QStringLiteral("invalid JSON: %1").arg(QString::fromUtf8(e.what())));
+namespace {
+
+[[noreturn]] void failSyntax(const std::exception& e) {
+    throw FormatError(QStringLiteral("invalid JSON: %1").arg(QString::fromUtf8(e.what())));
+}
+
+// Builds the tree from the parser's events, refusing nesting past kMaxNesting. The stack holds
+// the open containers; each is the last member of the one below it, so none of them moves
+// while it is open.
+class TreeBuilder {
+public:
+    explicit TreeBuilder(Json& root) : m_root(root) {}
+
+    bool null() { return place(Json(nullptr)); }
+    bool boolean(bool v) { return place(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return place(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return place(Json(v)); }
+    bool number_float(Json::number_float_t v, const std::string&) { return place(Json(v)); }
+    bool string(std::string& v) { return place(Json(std::move(v))); }
+    bool binary(Json::binary_t& v) { return place(Json(std::move(v))); }
+
+    bool start_object(std::size_t) { return open(Json::value_t::object); }
+    bool start_array(std::size_t) { return open(Json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& k) {
+        // A repeated key keeps its first place and takes the later value.
+        auto& members = m_open.back()->get_ref<Json::object_t&>();
+        m_member = &members.emplace(std::move(k), Json()).first->second;
+        return true;
     }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) { failSyntax(e); }
+
+private:
+    Json* put(Json&& value) {
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            return &m_root;
+        }
+        Json& parent = *m_open.back();
+        if (parent.is_array()) {
+            auto& elements = parent.get_ref<Json::array_t&>();
+            elements.push_back(std::move(value));
+            return &elements.back();
+        }
+        *m_member = std::move(value);
+        return m_member;
+    }
+
+    bool place(Json&& value) {
+        put(std::move(value));
+        return true;
+    }
+
+    bool open(Json::value_t type) {
+        if (m_open.size() >= kMaxNesting)
+            throw FormatError(QStringLiteral("%1: nested deeper than %2 levels").arg(openPath()).arg(kMaxNesting));
+        m_open.push_back(put(Json(type)));
+        return true;
+    }
+
+    bool close() {
+        m_open.pop_back();
+        return true;
+    }
+
+    // The path of the container about to open, from the members that lead to it.
+    QString openPath() const {
+        QString path;
+        for (std::size_t level = 0; level < m_open.size(); ++level) {
+            const Json& container = *m_open[level];
+            const Json* child = level + 1 < m_open.size() ? m_open[level + 1] : nullptr;
+            if (container.is_array()) {
+                const std::size_t size = container.size();
+                path = indexPath(path, child ? size - 1 : size);
+                continue;
+            }
+            const Json* wanted = child ? child : m_member;
+            for (auto it = container.begin(); it != container.end(); ++it) {
+                if (&it.value() == wanted) {
+                    path = childPath(path, qstr(it.key()));
+                    break;
+                }
+            }
+        }
+        return path;
+    }
+
+    Json& m_root;
+    std::vector<Json*> m_open;
+    Json* m_member = nullptr; // the value slot of the last key read
+};
+
+} // namespace
+
+Json parse(const QByteArray& utf8) {
+    Json root;
+    TreeBuilder builder(root);
+    try {
+        Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder);
+    } catch (const nlohmann::json::exception& e) {
+        // Whatever else the library throws (a number out of range, say) is a syntax fault too.
+        failSyntax(e);
+    }
+    return root;
 }
 
 QByteArray dump(const Json& value) {

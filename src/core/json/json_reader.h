@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/json_object_map.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -9,8 +11,8 @@
 
 namespace talevar {
 
-// Decoded JSON that keeps the file's key order.
-using Json = nlohmann::ordered_json;
+// Decoded JSON that keeps the file's key order, with hashed member lookup.
+using Json = nlohmann::basic_json<json::JsonObjectMap>;
 
 // A content file that breaks the reading rules. The message names the JSON path and
 // what was found, e.g. "nodes.hall.choices[2].roll_details.dc: expected a whole number, found 15.0".
@@ -30,7 +32,12 @@ QString textForm(const Json& value);
 QString childPath(const QString& parent, const QString& key);
 QString indexPath(const QString& parent, std::size_t index);
 
-// Decodes UTF-8 JSON text; throws FormatError("invalid JSON: ...") on a syntax error.
+// Containers nested deeper than this are refused while decoding: every later copy, dump or
+// destruction of a value walks it recursively.
+inline constexpr std::size_t kMaxNesting = 64;
+
+// Decodes UTF-8 JSON text in linear time. Throws FormatError "invalid JSON: ..." on a syntax
+// error or a number out of range, and "<path>: nested deeper than 64 levels" past kMaxNesting.
 Json parse(const QByteArray& utf8);
 // Compact UTF-8 output.
 QByteArray dump(const Json& value);

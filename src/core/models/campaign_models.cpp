@@ -124,6 +124,13 @@ QString CampaignManifest::resolvedCoverPath() const {
     if (!coverAsset.isEmpty()) {
         if (coverAsset.startsWith(QLatin1String("assets/")))
             return coverAsset;
+        // An installed campaign's cover must lie in its folder; one that climbs out counts as
+        // missing, which means the default cover.jpg.
+        QString relative = coverAsset;
+        while (relative.startsWith(QLatin1Char('/')))
+            relative.remove(0, 1);
+        if (!isBundled && !relative.isEmpty() && !staysInsideFolder(relative))
+            return path + QStringLiteral("/cover.jpg");
         return path + QLatin1Char('/') + coverAsset;
     }
     const QList<ChapterManifest> installed = installedChapters();

@@ -1,5 +1,7 @@
 #include "core/models/game_state.h"
 
+#include "core/util/text.h"
+
 #include <QRegularExpression>
 
 namespace talevar {
@@ -91,12 +93,30 @@ GameState GameState::copyWith(const GameStateChanges& c) const {
     return s;
 }
 
+namespace {
+
+// A bundle or network reference, or a path that stays below the folder it is joined to.
+bool isInsideReference(const QString& asset) {
+    if (asset.startsWith(QLatin1String("assets/")) || asset.startsWith(QLatin1String("http://")) ||
+        asset.startsWith(QLatin1String("https://")))
+        return true;
+    QString relative = asset;
+    while (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    return relative.isEmpty() || staysInsideFolder(relative);
+}
+
+} // namespace
+
 QString GameState::resolveAsset(const QString& asset) const {
     static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
     static const QRegularExpression leadingSlashes(QStringLiteral("^/+"));
     static const QRegularExpression outerSlashes(QStringLiteral("^/+|/+$"));
 
-    if (!asset.isEmpty()) {
+    // A campaign on disk may only show pictures inside its own folder; a reference that climbs
+    // out counts as absent.
+    const bool onDisk = activeCampaign && !activeCampaign->isBundled;
+    if (!asset.isEmpty() && !(onDisk && !isInsideReference(asset))) {
         if (asset.startsWith(QLatin1String("assets/")) || asset.startsWith(QLatin1String("http://")) ||
             asset.startsWith(QLatin1String("https://")))
             return asset;
@@ -114,7 +134,10 @@ QString GameState::resolveAsset(const QString& asset) const {
     if (!activeCampaign)
         return QStringLiteral("assets/campaigns/sunken_vault/default_scene.jpg");
     const QString base = QString(activeCampaign->path).remove(trailingSlashes);
-    return base + QLatin1Char('/') + QString(activeCampaign->coverAsset).remove(leadingSlashes);
+    const QString cover = QString(activeCampaign->coverAsset).remove(leadingSlashes);
+    if (onDisk && !cover.isEmpty() && !staysInsideFolder(cover))
+        return base + QStringLiteral("/cover.jpg");
+    return base + QLatin1Char('/') + cover;
 }
 
 } // namespace talevar

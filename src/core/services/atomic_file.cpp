@@ -5,27 +5,38 @@
 
 namespace talevar {
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
+namespace {
+bool failWith(QString* error, const QString& reason) {
+    if (error)
+        *error = reason;
+    return false;
+}
+} // namespace
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
     // Unbuffered: a buffered QSaveFile loses a short write (disk full) at flush time and still
     // commits the truncated file; written straight through, the short count shows here.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
+        return failWith(error, file.errorString());
     if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return false;
+        return failWith(error, reason);
     }
-    return file.commit();
+    if (!file.commit())
+        return failWith(error, file.errorString());
+    return true;
 }
 
-bool copyFileAtomically(const QString& source, const QString& target) {
+bool copyFileAtomically(const QString& source, const QString& target, QString* error) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return false;
+        return failWith(error, in.errorString());
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return false;
-    return writeFileAtomically(target, bytes);
+        return failWith(error, in.errorString());
+    return writeFileAtomically(target, bytes, error);
 }
 
 } // namespace talevar

@@ -9,6 +9,7 @@
 #include "core/util/ordered_map.h"
 #include "core/util/text.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -42,18 +43,70 @@ Protagonist withPortrait(const Protagonist& p, const QString& portrait) {
     return p.copyWith(std::nullopt, std::nullopt, portrait);
 }
 
+bool isExternalReference(const QString& portrait) {
+    return startsWithAny(portrait, {"assets/", "http", "/"}) || isDrivePath(portrait);
+}
+
 QString savedPortrait(const QString& charactersDir, const Protagonist& p) {
-    const QString ownCopy = charactersDir + QLatin1Char('/') + CharacterStorageService::baseName(p.name) +
+    const QString ownCopy = charactersDir + QLatin1Char('/') + CharacterStorageService::fileStemFor(charactersDir, p) +
                             QStringLiteral(".jpg");
     if (detail::isExistingFile(ownCopy))
         return ownCopy;
     const QString& portrait = p.portraitAsset;
-    if (!startsWithAny(portrait, {"assets/", "http"}) && !isDrivePath(portrait)) {
-        const QString beside = charactersDir + QLatin1Char('/') + portrait;
-        if (detail::isExistingFile(beside))
-            return beside;
+    if (portrait.isEmpty() || isExternalReference(portrait))
+        return portrait;
+    // A relative portrait that climbs out of the characters folder counts as missing; it
+    // would otherwise be looked for beside the folder or below the working folder.
+    if (!staysInsideFolder(portrait))
+        return QString();
+    const QString beside = charactersDir + QLatin1Char('/') + portrait;
+    return detail::isExistingFile(beside) ? beside : portrait;
+}
+
+// True when the portrait copy is missing or differs from its source. A character played from
+// an installed campaign would otherwise write (and sync) its picture again at every step.
+bool portraitCopyIsStale(const QString& source, const QString& copy) {
+    QFile from(source);
+    QFile to(copy);
+    if (!to.exists() || from.size() != to.size())
+        return true;
+    if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::ReadOnly))
+        return true;
+    return from.readAll() != to.readAll();
+}
+
+// Whether the character file at `path` belongs to the character with `mergeKey`. Our own
+// writes start with the name, which settles the common case without decoding the whole
+// file; an unreadable file counts as the character's own, as a save replaces it.
+bool fileBelongsTo(const QString& path, const QString& name, const QString& mergeKey) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray expected = QByteArrayLiteral("{\"name\":") + json::dump(json::str(name));
+    const QByteArray head = file.read(expected.size() + 1);
+    if (head.size() == expected.size() + 1 && head.startsWith(expected) &&
+        (head.back() == ',' || head.back() == '}'))
+        return true;
+    file.seek(0);
+    try {
+        return Protagonist::fromStoredJson(json::parse(file.readAll())).mergeKey() == mergeKey;
+    } catch (const std::exception&) {
+        return true;
     }
-    return portrait;
+}
+
+QString percentEncoded(QChar c) {
+    return QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+}
+
+bool isDeviceName(const QString& stem) {
+    static const QStringList devices = {QStringLiteral("con"), QStringLiteral("prn"), QStringLiteral("aux"),
+                                        QStringLiteral("nul")};
+    const QString head = stem.section(QLatin1Char('.'), 0, 0);
+    if (devices.contains(head))
+        return true;
+    return head.size() == 4 && (head.startsWith(QLatin1String("com")) || head.startsWith(QLatin1String("lpt"))) &&
+           head.at(3) >= QLatin1Char('1') && head.at(3) <= QLatin1Char('9');
 }
 
 QString fileNameOrDefault(const std::optional<QString>& name) {
@@ -65,7 +118,7 @@ QString fileNameOrDefault(const std::optional<QString>& name) {
 std::optional<Protagonist> defaultFromDisk(const CampaignManifest& campaign) {
     const QString folder = withForwardSlashes(campaign.path);
     QString fileName = fileNameOrDefault(campaign.defaultCharacter);
-    if (!detail::staysInsideFolder(fileName))
+    if (!staysInsideFolder(fileName))
         fileName = kDefaultCharacterFile;
     QString file = folder + QLatin1Char('/') + fileName;
     if (!detail::isExistingFile(file)) {
@@ -76,7 +129,7 @@ std::optional<Protagonist> defaultFromDisk(const CampaignManifest& campaign) {
     const Protagonist p = readCharacter(detail::readWholeFile(file));
     QString portrait = p.portraitAsset;
     if (!startsWithAny(portrait, {"assets/", "http://", "https://"})) {
-        if (!detail::staysInsideFolder(portrait))
+        if (!staysInsideFolder(portrait))
             portrait = kDefaultPortrait;
         portrait = folder + QLatin1Char('/') + portrait;
     }
@@ -112,8 +165,8 @@ void cleanUpCharacterFile(const QString& file, const QString& charactersDir, con
         record = p.campaignProgress.find(target.idKey);
     if (!record)
         return;
-    const QString portraitCopy =
-        charactersDir + QLatin1Char('/') + CharacterStorageService::baseName(p.name) + QStringLiteral(".jpg");
+    const QString portraitCopy = charactersDir + QLatin1Char('/') +
+                                 CharacterStorageService::fileStemFor(charactersDir, p) + QStringLiteral(".jpg");
     if (!madeProgress(*record)) {
         if (p.campaignProgress.size() > 1)
             return; // it still has runs in other campaigns
@@ -138,11 +191,45 @@ void cleanUpCharacterFile(const QString& file, const QString& charactersDir, con
 CharacterStorageService::CharacterStorageService(AssetBundlePtr bundle) : m_bundle(std::move(bundle)) {}
 
 QString CharacterStorageService::baseName(const QString& characterName) {
-    QString base = characterName.toLower();
-    base.replace(QLatin1Char(' '), QLatin1Char('_'));
-    base.replace(QLatin1Char('/'), QLatin1Char('_'));
-    base.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    QString base;
+    for (const QChar c : characterName.toLower()) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            base += QLatin1Char('_');
+        else if (c.unicode() < 0x20 || QStringLiteral(":*?\"<>|").contains(c))
+            base += percentEncoded(c);
+        else
+            base += c;
+    }
+    // Windows drops a trailing dot and opens a device for CON, NUL, COM1 and the like.
+    if (base.endsWith(QLatin1Char('.')))
+        base = base.chopped(1) + percentEncoded(QLatin1Char('.'));
+    if (isDeviceName(base))
+        base = percentEncoded(base.at(0)) + base.mid(1);
+    // File names are limited to 255 bytes; leave room for ".json", a "~n" and the save's
+    // temporary suffix.
+    constexpr int kMaxBytes = 200;
+    if (base.toUtf8().size() > kMaxBytes) {
+        const QByteArray digest =
+            QCryptographicHash::hash(base.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+        QString cut = base;
+        while (cut.toUtf8().size() > kMaxBytes - digest.size() - 1)
+            cut.chop(1);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate())
+            cut.chop(1);
+        base = cut + QLatin1Char('~') + QString::fromLatin1(digest);
+    }
     return base;
+}
+
+QString CharacterStorageService::fileStemFor(const QString& charactersDir, const Protagonist& protagonist) {
+    const QString base = baseName(protagonist.name);
+    const QString mergeKey = protagonist.mergeKey();
+    for (int n = 1;; ++n) {
+        const QString stem = n == 1 ? base : base + QStringLiteral("~%1").arg(n);
+        const QString path = charactersDir + QLatin1Char('/') + stem + QStringLiteral(".json");
+        if (!QFileInfo::exists(path) || fileBelongsTo(path, protagonist.name, mergeKey))
+            return stem;
+    }
 }
 
 std::optional<QString> CharacterStorageService::_charactersDir() const {
@@ -241,40 +328,59 @@ QList<Protagonist> CharacterStorageService::loadAllCharacters() const {
     return mergeCharacters(CampaignStorageService(m_bundle).loadAllInstalledCampaigns());
 }
 
-void CharacterStorageService::saveCharacter(const Protagonist& protagonist) const {
+SaveResult CharacterStorageService::saveCharacter(const Protagonist& protagonist) const {
+    const auto failed = [&protagonist](const QString& reason) {
+        logLine(QStringLiteral("[CharacterStorage] Could not save %1: %2").arg(protagonist.name, reason));
+        return SaveResult{reason};
+    };
     const std::optional<QString> dir = _charactersDir();
     if (!dir)
-        return;
-    const QString base = *dir + QLatin1Char('/') + baseName(protagonist.name);
+        return failed(QStringLiteral("the characters folder cannot be created"));
+    const QString base = *dir + QLatin1Char('/') + fileStemFor(*dir, protagonist);
     const QString portraitCopy = base + QStringLiteral(".jpg");
     QString portrait = protagonist.portraitAsset;
+    QString error;
     if (!portrait.isEmpty() && !portrait.startsWith(QLatin1String("assets/")) && detail::isExistingFile(portrait)) {
         // A failed copy saves nothing rather than a record pointing at a missing copy.
-        if (portrait != portraitCopy && !copyFileAtomically(portrait, portraitCopy))
-            return;
+        if (portrait != portraitCopy && portraitCopyIsStale(portrait, portraitCopy) &&
+            !copyFileAtomically(portrait, portraitCopy, &error))
+            return failed(error);
         portrait = portraitCopy;
     } else if (detail::isExistingFile(portraitCopy)) {
         portrait = portraitCopy;
     }
-    writeFileAtomically(base + QStringLiteral(".json"), json::dump(withPortrait(protagonist, portrait).toJson()));
+    if (!writeFileAtomically(base + QStringLiteral(".json"), json::dump(withPortrait(protagonist, portrait).toJson()),
+                             &error))
+        return failed(error);
+    return {};
 }
 
-void CharacterStorageService::updateCharacterCampaignProgress(const QString& campaignKey,
-                                                              const CampaignProgressRecord& record,
-                                                              const Protagonist& protagonist) const {
+SaveResult CharacterStorageService::updateCharacterCampaignProgress(const QString& campaignKey,
+                                                                    const CampaignProgressRecord& record,
+                                                                    const Protagonist& protagonist) const {
     OrderedMap<QString, CampaignProgressRecord> progress = protagonist.campaignProgress;
     progress.insert(campaignKey, record);
-    saveCharacter(protagonist.copyWith(std::nullopt, std::nullopt, std::nullopt, progress));
+    return saveCharacter(protagonist.copyWith(std::nullopt, std::nullopt, std::nullopt, progress));
 }
 
-void CharacterStorageService::saveLastSession(const QString& characterName, const QString& campaignKey) const {
+SaveResult CharacterStorageService::saveLastSession(const QString& characterName, const QString& campaignKey) const {
     const std::optional<QString> file = _sessionFile();
     if (!file)
-        return;
+        return {};
     Json session = Json::object();
     session["last_character"] = json::str(characterName);
     session["last_campaign_id"] = json::str(campaignKey);
-    writeFileAtomically(*file, json::dump(session));
+    const QByteArray bytes = json::dump(session);
+    // Every step records the same session; rewriting (and syncing) it each time buys nothing.
+    QFile current(*file);
+    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() && current.readAll() == bytes)
+        return {};
+    QString error;
+    if (!writeFileAtomically(*file, bytes, &error)) {
+        logLine(QStringLiteral("[CharacterStorage] Could not save the last session: %1").arg(error));
+        return {error};
+    }
+    return {};
 }
 
 std::optional<LastSession> CharacterStorageService::getLastSession() const {

@@ -19,6 +19,12 @@ struct LastSession {
     bool operator==(const LastSession&) const = default;
 };
 
+// How a save ended: an empty error on success, else the reason it failed (already logged).
+struct SaveResult {
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
 // Reads every playable character (stock characters of the bundle, campaign defaults, the user's
 // saved characters) and saves characters with their progress below <documents>/Talevar/characters.
 // Holds only the bundle pointer. Nothing throws; unreadable files are skipped, and only a failed
@@ -39,20 +45,27 @@ public:
     // source replacing an earlier one in the earlier one's place.
     QList<Protagonist> mergeCharacters(const QList<CampaignManifest>& campaigns) const;
 
-    // Writes <base name>.json, first copying a portrait file on disk to <base name>.jpg.
-    void saveCharacter(const Protagonist& protagonist) const;
+    // Writes <file>.json, first copying a portrait file on disk to <file>.jpg unless that copy
+    // is already up to date. <file> is the base name, or, when that file holds another
+    // character (another merge key), the base name with "~2", "~3", ... appended.
+    SaveResult saveCharacter(const Protagonist& protagonist) const;
     // Saves the character with `record` set as its progress under `campaignKey`.
-    void updateCharacterCampaignProgress(const QString& campaignKey, const CampaignProgressRecord& record,
-                                         const Protagonist& protagonist) const;
-    void saveLastSession(const QString& characterName, const QString& campaignKey) const;
+    SaveResult updateCharacterCampaignProgress(const QString& campaignKey, const CampaignProgressRecord& record,
+                                               const Protagonist& protagonist) const;
+    // Writes the record unless the file already holds exactly that.
+    SaveResult saveLastSession(const QString& characterName, const QString& campaignKey) const;
     std::optional<LastSession> getLastSession() const;
 
     // Before an installed campaign's folder is deleted: drops saved characters that were only
     // started there and never moved, and gives those that made progress a portrait of their own.
     void handleCampaignUninstall(const CampaignManifest& campaign) const;
 
-    // Name lower-cased, with spaces, "/" and backslashes turned into "_": the file name stem.
+    // Name lower-cased, with spaces, "/" and backslashes turned into "_", and whatever a file
+    // system refuses in a name encoded as %XX (: * ? " < > |, control characters, a trailing
+    // dot, device names such as CON or COM1); very long names are shortened with a hash.
     static QString baseName(const QString& characterName);
+    // The file stem a character is saved under in `charactersDir` (see saveCharacter).
+    static QString fileStemFor(const QString& charactersDir, const Protagonist& protagonist);
     // <documents>/Talevar/characters, created when missing; nothing when it cannot be had.
     std::optional<QString> _charactersDir() const;
     // <documents>/last_session.json (it need not exist); nothing without a documents folder.

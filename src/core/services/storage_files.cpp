@@ -48,12 +48,4 @@ QFileInfoList jsonFilesIn(const QString& folder) {
     return files;
 }
 
-bool staysInsideFolder(const QString& reference) {
-    const QString path = withForwardSlashes(reference);
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char(':')))
-        return false;
-    const QStringList pieces = path.split(QLatin1Char('/'));
-    return std::none_of(pieces.begin(), pieces.end(), [](const QString& p) { return p == QLatin1String(".."); });
-}
-
 } // namespace talevar::detail

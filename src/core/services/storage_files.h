@@ -24,8 +24,5 @@ QByteArray loadAssetBytes(const AssetBundle* bundle, const QString& key);
 // name is stored as ".json".
 QFileInfoList jsonFilesIn(const QString& folder);
 
-// True when `reference`, read as a path relative to some folder, stays inside that folder:
-// not absolute, no drive or other colon, no ".." piece (backslashes count as separators).
-bool staysInsideFolder(const QString& reference);
 
 } // namespace talevar::detail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,7 +36,8 @@ protected:
 
 // An asynchronous value: loads on the first watch, on a worker thread so the window
 // never freezes, keeps the value until invalidated, then loads again. The loader must
-// only read (the storage services do); its result is delivered on this object's thread.
+// only read (the storage services do); its result is delivered on the application's (UI)
+// thread, where the provider must live.
 template <typename T>
 class AsyncProvider : public AsyncProviderBase {
 public:
@@ -74,14 +76,15 @@ private:
             } catch (...) {
                 failure = QStringLiteral("unknown error");
             }
-            if (!self)
-                return;
+            // The worker never looks at the provider: it may be in the middle of its
+            // destruction on the UI thread. The result goes to the application object, and
+            // whether the provider is still there is asked on the UI thread, where it dies.
             QMetaObject::invokeMethod(
-                self.data(),
+                QCoreApplication::instance(),
                 [self, generation, result = std::move(result), failure]() mutable {
                     auto* provider = static_cast<AsyncProvider<T>*>(self.data());
                     if (!provider || generation != provider->m_generation)
-                        return; // a newer load replaced this one
+                        return; // gone, or a newer load replaced this one
                     provider->finish(std::move(result), failure);
                 },
                 Qt::QueuedConnection);

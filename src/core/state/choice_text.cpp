@@ -55,6 +55,14 @@ bool isChoiceEnabled(const Choice& choice, const QList<Choice>& availableChoices
     return false;
 }
 
+QSet<QString> availableChoiceIds(const QList<Choice>& availableChoices) {
+    QSet<QString> ids;
+    ids.reserve(availableChoices.size());
+    for (const Choice& available : availableChoices)
+        ids.insert(available.id);
+    return ids;
+}
+
 bool isCheckChoice(const Choice& choice) {
     return choice.type == QLatin1String("roll");
 }
@@ -65,10 +73,13 @@ QString lockReasonText(const Choice& choice, const PlayerState* player, const St
     if (choice.conditions.isEmpty())
         return QStringLiteral("Currently unavailable");
     QStringList reasons;
+    QSet<QString> seen;
     for (const QString& condition : choice.conditions) {
-        const QString reason = conditionReason(condition, player, story);
-        if (!reasons.contains(reason))
-            reasons.append(reason);
+        QString reason = conditionReason(condition, player, story);
+        if (!seen.contains(reason)) {
+            seen.insert(reason);
+            reasons.append(std::move(reason));
+        }
     }
     return reasons.join(QStringLiteral(" \u2022 "));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace talevar {
@@ -13,7 +14,11 @@ struct StoryCampaign;
 // What a reader is told about a choice, shared by the story screen and the terminal player.
 
 // Enabled when some available choice has the same id (so equal ids are enabled together).
+// Linear in the available choices: for a whole node use availableChoiceIds once instead.
 bool isChoiceEnabled(const Choice& choice, const QList<Choice>& availableChoices);
+// The ids of the available choices, built once per rebuild; a choice is enabled when its id
+// is in the set.
+QSet<QString> availableChoiceIds(const QList<Choice>& availableChoices);
 // A skill check: the type is exactly "roll" (with or without roll details).
 bool isCheckChoice(const Choice& choice);
 

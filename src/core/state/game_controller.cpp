@@ -7,15 +7,40 @@
 #include "core/util/clock.h"
 #include "core/util/log.h"
 
+#include <limits>
+
 namespace talevar {
 
 GameController::GameController(std::shared_ptr<const CampaignStorageService> campaigns,
                                std::shared_ptr<const CharacterStorageService> characters, RandomSourceFactory random,
                                QObject* parent)
     : QObject(parent), m_campaigns(std::move(campaigns)), m_characters(std::move(characters)),
-      m_random(std::move(random)) {}
+      m_random(std::move(random)) {
+    m_writer.setMaxThreadCount(1);
+}
 
-GameController::~GameController() = default;
+GameController::~GameController() {
+    m_writer.waitForDone();
+}
+
+void GameController::waitForSaves() {
+    m_writer.waitForDone();
+    deliverSaveFailures();
+}
+
+void GameController::reportSaveFailure(const QString& reason) {
+    emit saveFailed(QStringLiteral("Progress could not be saved: ") + reason);
+}
+
+void GameController::deliverSaveFailures() {
+    QStringList failures;
+    {
+        QMutexLocker lock(&m_failureLock);
+        failures.swap(m_failures);
+    }
+    for (const QString& reason : failures)
+        reportSaveFailure(reason);
+}
 
 bool GameController::isCompletionFlagSet(const OrderedMap<QString, bool>& flags) {
     return flags.value(QStringLiteral("escaped_vault"), false) || flags.value(QStringLiteral("completed"), false);
@@ -38,7 +63,10 @@ std::shared_ptr<const StoryCampaign> GameController::readStory(const CampaignMan
 
 bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign, const ChapterManifest& chapter,
                                                 const Protagonist& protagonist) {
-    m_characters->saveCharacter(protagonist);
+    // The previous run's writes land before this run reads or writes the character.
+    waitForSaves();
+    if (const SaveResult saved = m_characters->saveCharacter(protagonist); !saved.ok())
+        reportSaveFailure(saved.error);
 
     const CampaignProgressRecord* saved = protagonist.progressFor(campaign.slug, campaign.id);
     // A saved run continues in the chapter it was in, whichever chapter the caller handed over.
@@ -87,8 +115,11 @@ bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign
     progress.insert(key, record);
     const Protagonist updated =
         protagonist.copyWith(protagonist.health.copyWith(hitPoints), protagonist.energy.copyWith(), std::nullopt, progress);
-    m_characters->saveCharacter(updated);
-    m_characters->saveLastSession(updated.name, key);
+    SaveResult written = m_characters->saveCharacter(updated);
+    if (written.ok())
+        written = m_characters->saveLastSession(updated.name, key);
+    if (!written.ok())
+        reportSaveFailure(written.error);
 
     auto live = std::make_shared<PlayerState>(updated, wealth, inventory, flags);
 
@@ -119,7 +150,8 @@ std::optional<RollOutcome> GameController::makeChoice(const Choice& choice) {
         resetGame();
         return std::nullopt;
     }
-    ++m_moveCount;
+    if (m_moveCount < std::numeric_limits<int>::max()) // a counter at its limit stays there
+        ++m_moveCount;
     if (choice.id == kNextChapterId) {
         advanceToNextChapter(choice);
         return std::nullopt;
@@ -185,6 +217,8 @@ void GameController::exitToMenu() {
     // A start that failed before its first snapshot has nothing trustworthy to save.
     if (m_engine && m_runSaveable)
         _autoSaveProgress();
+    // The library reads the characters next; it must find this run's progress on disk.
+    waitForSaves();
     publish(m_state.copyWith({.isInGame = false}));
 }
 
@@ -269,12 +303,34 @@ void GameController::_autoSaveProgress() {
     record.lastPlayed = formatLocalTimestamp(currentLocalDateTime());
 
     OrderedMap<QString, CampaignProgressRecord> progress = protagonist.campaignProgress;
-    progress.insert(key, record);
-    auto shown = std::make_shared<PlayerState>(player.copyWith(protagonist.copyWith({}, {}, {}, progress)));
+    progress.insert(key, std::move(record));
+    // The published player state carries the character as saved (what
+    // updateCharacterCampaignProgress would write). Nothing changes it after publishing (the
+    // engine works on its own player state), so the writer reads that same object instead of
+    // a copy of every campaign's progress.
+    auto shown = std::make_shared<PlayerState>(player.copyWith(protagonist.copyWith({}, {}, {}, std::move(progress))));
     publish(m_state.copyWith({.playerState = shown}));
 
-    m_characters->updateCharacterCampaignProgress(key, record, protagonist);
-    m_characters->saveLastSession(protagonist.name, key);
+    // Each write holds the whole character, so one still waiting when a newer one is queued
+    // is dropped.
+    const quint64 generation = ++m_latestSave;
+    std::shared_ptr<const PlayerState> forWriter = std::move(shown);
+    m_writer.start([this, storage = m_characters, key, snapshot = std::move(forWriter), generation] {
+        if (generation != m_latestSave.load())
+            return;
+        const Protagonist& saved = snapshot->protagonist;
+        SaveResult written = storage->saveCharacter(saved);
+        if (written.ok())
+            written = storage->saveLastSession(saved.name, key);
+        if (written.ok())
+            return;
+        {
+            QMutexLocker lock(&m_failureLock);
+            m_failures.append(written.error);
+        }
+        // The destructor waits for this thread, so the controller outlives the call.
+        QMetaObject::invokeMethod(this, &GameController::deliverSaveFailures, Qt::QueuedConnection);
+    });
 }
 
 } // namespace talevar

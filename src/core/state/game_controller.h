@@ -4,8 +4,12 @@
 #include "core/engine/ultimate_game_engine.h"
 #include "core/models/game_models.h"
 
+#include <QMutex>
 #include <QObject>
+#include <QStringList>
+#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -17,7 +21,9 @@ class CharacterStorageService;
 // The single session controller: owns the engine of the running chapter, the loaded story,
 // the live player state and the copy restarts begin from, and publishes an immutable
 // GameState after every change (stateChanged). Content errors that end a start or a step
-// are thrown to the caller with a message an author can act on.
+// are thrown to the caller with a message an author can act on. A step's progress is written
+// on a background writer (one thread, in order), so the step never waits for the disk; a
+// failed write is reported through saveFailed and play goes on.
 class GameController : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +37,9 @@ public:
     ~GameController() override;
 
     const GameState& state() const { return m_state; }
+
+    // Waits for the progress writes still under way, then reports their failures.
+    void waitForSaves();
 
     // Starts (or resumes from the protagonist's saved progress) a chapter run and saves it.
     // Returns false, after logging, when the chapter has no story content. Throws
@@ -54,11 +63,15 @@ public:
 
 signals:
     void stateChanged();
+    // "Progress could not be saved: <reason>", on the controller's thread.
+    void saveFailed(const QString& message);
 
 private:
     void publish(GameState next);
     void _syncState(const std::optional<RollOutcome>& outcome = std::nullopt);
     void _autoSaveProgress();
+    void reportSaveFailure(const QString& reason);
+    void deliverSaveFailures();
     void advanceToNextChapter(const Choice& choice);
     std::shared_ptr<const StoryCampaign> readStory(const CampaignManifest& campaign, const ChapterManifest& chapter);
 
@@ -73,6 +86,11 @@ private:
     int m_moveCount = 0;
     bool m_campaignFinished = false; // set when next_chapter leaves the last chapter
     bool m_runSaveable = false;      // false while a start has not rebuilt its first snapshot
+
+    QThreadPool m_writer; // one thread: progress writes land in the order they were made
+    std::atomic<quint64> m_latestSave{0};
+    QMutex m_failureLock;
+    QStringList m_failures; // written by the writer, delivered on the controller's thread
 };
 
 } // namespace talevar

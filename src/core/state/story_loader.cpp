@@ -15,6 +15,9 @@ QByteArray loadChapterStoryText(const CampaignManifest& campaign, const ChapterM
             throw ContentError(QStringLiteral("Unable to load asset: \"%1\"").arg(key));
         return *bytes;
     }
+    // A chapter folder that climbs out of its campaign counts as missing.
+    if (!chapter.path.isEmpty() && !staysInsideFolder(chapter.path))
+        return {};
     const QString folder = withForwardSlashes(campaign.path) + QLatin1Char('/') + withForwardSlashes(chapter.path);
     for (const QString& name : {QStringLiteral("/story.json"), QStringLiteral("/chapter.json")}) {
         const QString candidate = folder + name;

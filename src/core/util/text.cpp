@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace talevar {
 
 QString humanizeIdentifier(const QString& identifier) {
@@ -21,6 +23,14 @@ QString collapseDoubleSlashes(QString path) {
     while (path.contains(QLatin1String("//")))
         path.replace(QLatin1String("//"), QLatin1String("/"));
     return path;
+}
+
+bool staysInsideFolder(const QString& reference) {
+    const QString path = withForwardSlashes(reference);
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char(':')))
+        return false;
+    const QStringList pieces = path.split(QLatin1Char('/'));
+    return std::none_of(pieces.begin(), pieces.end(), [](const QString& p) { return p == QLatin1String(".."); });
 }
 
 } // namespace talevar

@@ -14,4 +14,9 @@ QString withForwardSlashes(QString path);
 // Replaces every "//" by "/" until none is left.
 QString collapseDoubleSlashes(QString path);
 
+// True when `reference`, read as a path relative to some folder, stays inside that folder:
+// not empty, not absolute, no drive or other colon, no ".." piece (backslashes count as
+// separators). References from content and saved files that fail this count as missing.
+bool staysInsideFolder(const QString& reference);
+
 } // namespace talevar

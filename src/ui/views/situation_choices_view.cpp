@@ -281,8 +281,9 @@ void SituationChoicesView::rebuildChoices() {
     };
     QList<Entry> entries;
     QStringList key{state.currentNodeId};
+    const QSet<QString> availableIds = availableChoiceIds(state.availableChoices);
     for (const Choice& choice : state.allCurrentChoices) {
-        const bool enabled = isChoiceEnabled(choice, state.availableChoices);
+        const bool enabled = availableIds.contains(choice.id);
         const QString reason = enabled ? QString() : lockReasonText(choice, player, story);
         entries.append({&choice, enabled, reason});
         key << choice.id << choice.text << (enabled ? QStringLiteral("1") : QStringLiteral("0")) << reason;

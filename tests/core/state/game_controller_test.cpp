@@ -8,8 +8,12 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <QPointer>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace talevar;
 
@@ -24,7 +28,16 @@ protected:
 
     std::unique_ptr<GameController> makeController(std::vector<std::uint64_t> draws = {}) {
         m_draws = test::QueuedDraws(std::move(draws));
-        return std::make_unique<GameController>(campaigns, characters, m_draws.factory());
+        auto controller = std::make_unique<GameController>(campaigns, characters, m_draws.factory());
+        m_controllers.append(controller.get());
+        return controller;
+    }
+
+    // Step saves are written in the background; reading the files waits for them.
+    void waitForSaves() const {
+        for (const QPointer<GameController>& c : m_controllers)
+            if (c)
+                c->waitForSaves();
     }
 
     CampaignManifest campaign(const QString& key) const {
@@ -54,6 +67,7 @@ protected:
 
     // The character file as stored on disk.
     Protagonist saved(const QString& name = QStringLiteral("Kael Dawn")) const {
+        waitForSaves();
         const QString path = docs.charactersDir() + "/" + CharacterStorageService::baseName(name) + ".json";
         return Protagonist::fromJson(json::parse(test::readFile(path)));
     }
@@ -65,6 +79,7 @@ protected:
         return r ? std::optional<CampaignProgressRecord>(*r) : std::nullopt;
     }
     QByteArray savedBytes(const QString& name = QStringLiteral("Kael Dawn")) const {
+        waitForSaves();
         return test::readFile(docs.charactersDir() + "/" + CharacterStorageService::baseName(name) + ".json");
     }
 
@@ -73,6 +88,7 @@ protected:
     std::shared_ptr<CampaignStorageService> campaigns = std::make_shared<CampaignStorageService>(bundle);
     std::shared_ptr<CharacterStorageService> characters = std::make_shared<CharacterStorageService>(bundle);
     test::QueuedDraws m_draws;
+    QList<QPointer<GameController>> m_controllers;
 };
 
 TEST_F(GameControllerTest, FirstRunWithoutDefaultCharacterStartsEmptyAndSaves) {
@@ -405,6 +421,94 @@ TEST_F(GameControllerTest, RecordNamingAMissingChapterStartsTheHandedChapter) {
     ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[1], p));
     EXPECT_EQ(controller->state().activeChapter->path, "chapter_02");
     EXPECT_EQ(controller->state().currentNodeId, "landing");
+}
+
+// Faults found in review.
+
+TEST_F(GameControllerTest, MovesStopAtTheLargestCountInsteadOfOverflowing) {
+    auto controller = makeController();
+    const CampaignManifest crypt = campaign("crypt");
+    Protagonist p = hero();
+    CampaignProgressRecord r;
+    r.currentChapter = "chapter_01";
+    r.currentNodeId = "entrance";
+    r.visitedNodeIds = {"entrance"};
+    r.moves = std::numeric_limits<int>::max();
+    p.campaignProgress.insert("crypt", r);
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], p));
+    controller->makeChoice(choice(*controller, "to_hall"));
+    EXPECT_EQ(controller->state().moves, std::numeric_limits<int>::max());
+    EXPECT_EQ(savedRecord("crypt").value().moves, std::numeric_limits<int>::max());
+}
+
+// A failed write used to go unnoticed: the reader played on believing the progress saved.
+TEST_F(GameControllerTest, AFailedSaveIsReportedAndPlayGoesOn) {
+    auto controller = makeController();
+    QStringList reported;
+    QObject::connect(controller.get(), &GameController::saveFailed,
+                     [&reported](const QString& message) { reported.append(message); });
+    const CampaignManifest crypt = campaign("crypt");
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+    controller->waitForSaves();
+    EXPECT_TRUE(reported.isEmpty());
+
+    // Something that is not a file now stands where the character file goes.
+    const QString file = docs.charactersDir() + "/kael_dawn.json";
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    LogCapture log;
+    controller->makeChoice(choice(*controller, "to_hall"));
+    controller->waitForSaves();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].startsWith("Progress could not be saved: ")) << reported[0].toStdString();
+    EXPECT_GT(reported[0].size(), QString("Progress could not be saved: ").size());
+    EXPECT_EQ(log.linesStartingWith("[CharacterStorage] Could not save Kael Dawn: ").size(), 1);
+
+    EXPECT_TRUE(controller->state().isInGame);
+    EXPECT_EQ(controller->state().currentNodeId, "hall");
+    EXPECT_EQ(controller->state().moves, 1);
+
+    // Once the file can be written again, the next step saves everything.
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    controller->makeChoice(choice(*controller, "restart_chapter"));
+    controller->waitForSaves();
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(savedRecord("crypt").value().currentNodeId, "entrance");
+}
+
+TEST_F(GameControllerTest, StepSavesLandInOrderAndLeavingWaitsForThem) {
+    auto controller = makeController();
+    const CampaignManifest crypt = campaign("crypt");
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+    for (int i = 0; i < 20; ++i) {
+        controller->makeChoice(choice(*controller, "to_hall"));
+        controller->makeChoice(choice(*controller, "restart_chapter"));
+    }
+    controller->makeChoice(choice(*controller, "to_hall"));
+    controller->exitToMenu();
+    // Read straight from disk, without waiting: leaving has already waited.
+    const Protagonist p =
+        Protagonist::fromJson(json::parse(test::readFile(docs.charactersDir() + "/kael_dawn.json")));
+    const CampaignProgressRecord* r = p.campaignProgress.find("crypt");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->currentNodeId, "hall");
+    EXPECT_EQ(r->moves, 1);
+}
+
+// A chapter folder such as ../../.. used to be read from outside the campaign.
+TEST_F(GameControllerTest, AChapterFolderOutsideItsCampaignHasNoStory) {
+    const QString folder = docs.campaignsDir() + "/evil";
+    ASSERT_TRUE(test::writeFile(folder + "/campaign.json",
+                                R"({"slug":"evil","chapters":[{"id":"c1","path":"../../outside"}]})"));
+    ASSERT_TRUE(test::writeFile(docs.path() + "/Talevar/outside/story.json",
+                                R"({"starting_node":"a","nodes":{"a":{"text":"outside"}}})"));
+    auto controller = makeController();
+    const CampaignManifest evil = campaign("evil");
+    ASSERT_FALSE(evil.isBundled);
+    LogCapture log;
+    EXPECT_FALSE(controller->startCampaignWithCharacter(evil, evil.chapters[0], hero()));
+    EXPECT_FALSE(controller->state().isInGame);
+    EXPECT_EQ(log.linesStartingWith("[GameController] Could not find story content for chapter ").size(), 1);
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 using namespace talevar;
 
@@ -24,6 +26,34 @@ bool waitSettled(const AsyncProviderBase& p) {
         QThread::msleep(1);
     }
     return !p.isLoading();
+}
+
+// The worker used to ask whether the provider was alive and then post the result to it,
+// racing with the provider's destruction on the UI thread. Providers destroyed at every moment
+// of their loads neither crash nor receive anything.
+TEST(AsyncProvider, DestroyedAtAnyMomentOfItsLoadReceivesNothing) {
+    int delivered = 0;
+    for (int i = 0; i < 400; ++i) {
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        auto* provider = new AsyncProvider<int>([release] {
+            while (!release->load())
+                QThread::yieldCurrentThread();
+            return 1;
+        });
+        QObject::connect(provider, &AsyncProviderBase::changed, [&delivered, provider] {
+            if (provider->status() == AsyncStatus::Loaded)
+                ++delivered;
+        });
+        provider->watch();
+        release->store(true);
+        QThread::usleep(static_cast<unsigned long>(i % 40));
+        delete provider; // no events ran: nothing can have been delivered yet
+
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 0);
 }
 
 TEST(AsyncProvider, LoadsOnceOffTheUiThreadKeepsValueAndReloadsWhenInvalidated) {

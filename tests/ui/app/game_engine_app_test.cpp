@@ -5,6 +5,8 @@
 #include "ui/views/story_fixture.h"
 #include "ui/widgets/page_stack.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -77,6 +79,32 @@ TEST(GameEngineAppSwitchTest, LeavingTheGameBringsBackTheLibraryWithTheCharacter
     ASSERT_NE(library, nullptr);
     ASSERT_TRUE(library->character().has_value());
     EXPECT_EQ(library->character()->name, QStringLiteral("Mira Fenn"));
+}
+
+// A save that fails used to pass in silence; now the reader is told and the game goes on.
+TEST(GameEngineAppSwitchTest, AFailedSaveShowsASnackBarAndTheGameGoesOn) {
+    test::StoryFixture fixture;
+    GameEngineApp app(fixture.ctx);
+    app.show();
+    ASSERT_TRUE(fixture.start());
+    fixture.controller().waitForSaves();
+    ASSERT_EQ(app.findChild<SnackBar*>(QStringLiteral("snackBar")), nullptr);
+
+    // Something that is not a file stands where the character file goes.
+    const QString file = fixture.docs.charactersDir() + QStringLiteral("/mira_fenn.json");
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    const GameState before = fixture.state();
+    fixture.controller().makeChoice(before.availableChoices.first());
+    fixture.controller().waitForSaves();
+
+    auto* snack = app.findChild<SnackBar*>(QStringLiteral("snackBar"));
+    ASSERT_NE(snack, nullptr);
+    EXPECT_TRUE(snack->text().startsWith(QStringLiteral("Progress could not be saved: "))) << snack->text().toStdString();
+    EXPECT_TRUE(snack->isVisible());
+    EXPECT_TRUE(fixture.state().isInGame);
+    EXPECT_NE(app.shell(), nullptr);
+    EXPECT_EQ(fixture.state().moves, before.moves + 1);
 }
 
 } // namespace
