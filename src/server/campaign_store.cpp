@@ -2,6 +2,7 @@
 
 #include "core/services/storage_files.h"
 #include "core/util/log.h"
+#include "core/util/text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,7 +69,7 @@ std::optional<QString> coverEntry(const StoreCampaign& campaign) {
     if (!resolved.startsWith(prefix))
         return std::nullopt;
     const QString relative = resolved.mid(prefix.size());
-    if (!detail::staysInsideFolder(relative))
+    if (!staysInsideFolder(relative))
         return std::nullopt;
     const QString entryName = QDir::cleanPath(relative);
     if (!campaign.file(entryName))

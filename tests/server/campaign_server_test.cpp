@@ -1,5 +1,6 @@
 // Runs the built talevar-campaign-server on a free port over a copy of
 // tests/fixtures/server/store and talks to it as the store client does.
+#include "support/campaign_server_process.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -68,59 +69,11 @@ Files asFiles(const std::vector<std::pair<QString, QByteArray>>& entries) {
     return Files(entries.begin(), entries.end());
 }
 
-// One run of talevar-campaign-server; stopped with SIGKILL if a test leaves it running.
-class ServerRun {
+// One run of the built talevar-campaign-server over root.
+class ServerRun : public CampaignServerProcess {
 public:
-    ServerRun(const QString& root, const QStringList& extra = {}) {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(TALEVAR_SERVER_PATH),
-                        QStringList{QStringLiteral("--root"), root, QStringLiteral("--port"), QStringLiteral("0")} + extra);
-        static const QRegularExpression serving(QStringLiteral("Serving .* at http://127\\.0\\.0\\.1:(\\d+)\n"));
-        while (m_process.waitForReadyRead(10000) || m_process.bytesAvailable() > 0) {
-            m_output += QString::fromUtf8(m_process.readAll());
-            if (const QRegularExpressionMatch match = serving.match(m_output); match.hasMatch()) {
-                m_port = match.captured(1).toInt();
-                return;
-            }
-        }
-        ADD_FAILURE() << "the server did not start: " << m_output.toStdString();
-    }
-    ~ServerRun() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    int port() const { return m_port; }
-    httplib::Result get(const std::string& path) const {
-        httplib::Client client("127.0.0.1", m_port);
-        return client.Get(path.c_str());
-    }
-    // Everything written so far (the access log and warnings go to standard error).
-    QString output() {
-        m_output += QString::fromUtf8(m_process.readAll());
-        return m_output;
-    }
-    // A request's log line is written after its response went out, so it may come a little later.
-    bool waitForOutput(const QRegularExpression& pattern) {
-        for (int i = 0; i < 50 && !output().contains(pattern); ++i)
-            m_process.waitForReadyRead(100);
-        return output().contains(pattern);
-    }
-    // Sends the signal and returns the exit code, or -1 for a crash or no exit within 10 s.
-    int stopWith(int signal) {
-        ::kill(static_cast<pid_t>(m_process.processId()), signal);
-        if (!m_process.waitForFinished(10000) || m_process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        m_output += QString::fromUtf8(m_process.readAll());
-        return m_process.exitCode();
-    }
-
-private:
-    QProcess m_process;
-    QString m_output;
-    int m_port = 0;
+    explicit ServerRun(const QString& root, const QStringList& extra = {})
+        : CampaignServerProcess(QStringLiteral(TALEVAR_SERVER_PATH), root, extra) {}
 };
 
 // Runs --export; the exit code, or -1 for a crash or no exit within 30 s.

@@ -2,6 +2,7 @@
 
 #include "core/json/json_reader.h"
 #include "core/models/campaign_models.h"
+#include "core/util/text.h"
 #include "core/services/storage_files.h"
 
 #include <QDir>
@@ -191,7 +192,7 @@ fs::path nativePath(const QString& path) {
 PackageError::PackageError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 bool isSafePackageEntryName(const QString& name) {
-    return !name.contains(QLatin1Char('\\')) && detail::staysInsideFolder(name);
+    return !name.contains(QLatin1Char('\\')) && staysInsideFolder(name);
 }
 
 bool isValidCampaignSlug(const QString& slug) {

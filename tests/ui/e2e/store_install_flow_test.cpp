@@ -5,6 +5,7 @@
 #include "core/services/asset_bundle.h"
 #include "core/state/app_context.h"
 #include "core/state/game_controller.h"
+#include "support/campaign_server_process.h"
 #include "support/store_support.h"
 #include "support/test_support.h"
 #include "ui/kit/modal_sheet.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -61,6 +63,45 @@ void saveScreenshotIfAsked(QWidget* window, QWidget* modal) {
     }, kWait));
     QTest::qWait(600); // the sheet's slide-in
     EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QStringLiteral("store.png"))));
+}
+
+// Installs the campaign titled `title` from the open store sheet, finds it first in the library,
+// and embarks on it with the first character offered. Check the outcome with HasFatalFailure().
+void installAndEmbark(PageStack* pages, CampaignSelectorView* library, ModalSheet* sheet, CampaignStoreModal* modal,
+                      const QString& title) {
+    QWidget* card = catalogCard(modal, title);
+    ASSERT_NE(card, nullptr);
+    QSignalSpy closed(sheet, &ModalSheet::closed);
+    QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("installButton")), Qt::LeftButton);
+    ASSERT_TRUE(closed.wait(kWait));
+    EXPECT_EQ(closed.first().first(), QVariant(true));
+
+    // The library lists the download ahead of the shipped campaign.
+    TappableCard* installed = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        installed = findCard(library, QStringLiteral("campaignCard"), "campaignTitle", title);
+        return installed != nullptr;
+    }));
+    const QList<TappableCard*> cards = library->findChildren<TappableCard*>(QStringLiteral("campaignCard"));
+    ASSERT_FALSE(cards.isEmpty());
+    EXPECT_EQ(cards.first()->property("campaignTitle").toString(), title);
+
+    // Its card leads through the character selection to the chapter.
+    QTest::mouseClick(installed, Qt::LeftButton);
+    auto* selector = qobject_cast<CharacterSelectorView*>(pages->top());
+    ASSERT_NE(selector, nullptr);
+    TappableCard* character = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<TappableCard*> characters = selector->findChildren<TappableCard*>(QStringLiteral("characterCard"));
+        character = characters.isEmpty() ? nullptr : characters.first();
+        return character != nullptr;
+    }));
+    QTest::mouseClick(character, Qt::LeftButton);
+    ModalSheet* characterSheet = ModalSheet::topSheet(selector);
+    ASSERT_NE(characterSheet, nullptr);
+    auto* embark = characterSheet->findChild<QPushButton*>(QStringLiteral("selectButton"));
+    ASSERT_NE(embark, nullptr);
+    QTest::mouseClick(embark, Qt::LeftButton);
 }
 
 TEST(StoreInstallFlow, LibraryInstallsACampaignFromTheStoreAndItsChapterStarts) {
@@ -113,43 +154,50 @@ TEST(StoreInstallFlow, LibraryInstallsACampaignFromTheStoreAndItsChapterStarts) 
     EXPECT_EQ(vault->findChild<QLabel*>(QStringLiteral("installText"))->text(), QStringLiteral("Installed"));
     saveScreenshotIfAsked(&app, modal);
 
-    QSignalSpy closed(sheet, &ModalSheet::closed);
-    QTest::mouseClick(lantern->findChild<QPushButton*>(QStringLiteral("installButton")), Qt::LeftButton);
-    ASSERT_TRUE(closed.wait(kWait));
-    EXPECT_EQ(closed.first().first(), QVariant(true));
-
-    // The library lists the download ahead of the shipped campaign.
-    TappableCard* installed = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        installed = findCard(library, QStringLiteral("campaignCard"), "campaignTitle", QStringLiteral("Lantern Pass"));
-        return installed != nullptr;
-    }));
-    const QList<TappableCard*> cards = library->findChildren<TappableCard*>(QStringLiteral("campaignCard"));
-    ASSERT_FALSE(cards.isEmpty());
-    EXPECT_EQ(cards.first()->property("campaignTitle").toString(), QStringLiteral("Lantern Pass"));
-
-    // Its card leads through the character selection to the chapter.
-    QTest::mouseClick(installed, Qt::LeftButton);
-    auto* selector = qobject_cast<CharacterSelectorView*>(app.library()->top());
-    ASSERT_NE(selector, nullptr);
-    TappableCard* character = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const QList<TappableCard*> characters = selector->findChildren<TappableCard*>(QStringLiteral("characterCard"));
-        character = characters.isEmpty() ? nullptr : characters.first();
-        return character != nullptr;
-    }));
-    QTest::mouseClick(character, Qt::LeftButton);
-    ModalSheet* characterSheet = ModalSheet::topSheet(selector);
-    ASSERT_NE(characterSheet, nullptr);
-    auto* embark = characterSheet->findChild<QPushButton*>(QStringLiteral("selectButton"));
-    ASSERT_NE(embark, nullptr);
-    QTest::mouseClick(embark, Qt::LeftButton);
-
+    installAndEmbark(app.library(), library, sheet, modal, QStringLiteral("Lantern Pass"));
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell() != nullptr; }));
     ASSERT_TRUE(controller.state().activeCampaign.has_value());
     EXPECT_EQ(controller.state().activeCampaign->slug, QStringLiteral("lantern_pass"));
     EXPECT_EQ(controller.state().currentNodeId, QStringLiteral("foot_of_pass"));
     EXPECT_TRUE(controller.state().isInGame);
+}
+
+// The same journey against the real campaign server serving the repository's sample store.
+TEST(StoreInstallFlow, SampleCampaignFromTheRealServerInstallsAndStarts) {
+    TempDocuments docs;
+    CampaignServerProcess server(QStringLiteral(TALEVAR_SERVER_PATH), QStringLiteral(TALEVAR_SOURCE_DIR "/store"));
+    ASSERT_NE(server.port(), 0);
+    const DevelopmentServerScope dev(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+
+    AppContext ctx(std::make_shared<ResourceAssetBundle>());
+    const GameController& controller = ctx.gameControllerProvider();
+    GameEngineApp app(ctx);
+    QSignalSpy resumed(&app, &GameEngineApp::resumeFinished);
+    app.show();
+    ASSERT_TRUE(resumed.wait(kWait));
+    auto* library = qobject_cast<CampaignSelectorView*>(app.library()->top());
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return findCard(library, QStringLiteral("campaignCard"), "campaignTitle", QStringLiteral("The Sunken Vault"));
+    }));
+
+    QTest::mouseClick(library->findChild<QToolButton*>(QStringLiteral("campaignStoreButton")), Qt::LeftButton);
+    ModalSheet* sheet = ModalSheet::topSheet(library);
+    ASSERT_NE(sheet, nullptr);
+    auto* modal = qobject_cast<CampaignStoreModal*>(sheet->content());
+    ASSERT_NE(modal, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->isCatalogLoading() && !modal->installedKeys().isEmpty(); }));
+    QApplication::processEvents();
+    ASSERT_NE(catalogCard(modal, QStringLiteral("The White Pilgrimage")), nullptr);
+
+    installAndEmbark(app.library(), library, sheet, modal, QStringLiteral("The Saffron Ledger"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell() != nullptr; }));
+    ASSERT_TRUE(controller.state().activeCampaign.has_value());
+    EXPECT_EQ(controller.state().activeCampaign->slug, QStringLiteral("saffron_ledger"));
+    EXPECT_EQ(controller.state().currentNodeId, QStringLiteral("scale_tavern"));
+    EXPECT_TRUE(QFileInfo::exists(docs.campaignsDir() + QStringLiteral("/saffron_ledger/chapter_01/story.json")));
 }
 
 } // namespace
