@@ -65,13 +65,40 @@ void saveScreenshotIfAsked(QWidget* window, QWidget* modal) {
     EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QStringLiteral("store.png"))));
 }
 
+// The main window's library with the store sheet opened from its button and its catalogue
+// and installed campaigns loaded. Check the outcome with HasFatalFailure().
+struct StoreOnScreen {
+    CampaignSelectorView* library = nullptr;
+    ModalSheet* sheet = nullptr;
+    CampaignStoreModal* modal = nullptr;
+};
+
+void openStoreFromLibrary(GameEngineApp& app, StoreOnScreen& store) {
+    QSignalSpy resumed(&app, &GameEngineApp::resumeFinished);
+    app.show();
+    ASSERT_TRUE(resumed.wait(kWait));
+    ASSERT_NE(app.library(), nullptr);
+    store.library = qobject_cast<CampaignSelectorView*>(app.library()->top());
+    ASSERT_NE(store.library, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return findCard(store.library, QStringLiteral("campaignCard"), "campaignTitle", QStringLiteral("The Sunken Vault"));
+    }));
+    QTest::mouseClick(store.library->findChild<QToolButton*>(QStringLiteral("campaignStoreButton")), Qt::LeftButton);
+    store.sheet = ModalSheet::topSheet(store.library);
+    ASSERT_NE(store.sheet, nullptr);
+    store.modal = qobject_cast<CampaignStoreModal*>(store.sheet->content());
+    ASSERT_NE(store.modal, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.modal->isCatalogLoading() && !store.modal->installedKeys().isEmpty(); }));
+    QApplication::processEvents();
+}
+
 // Installs the campaign titled `title` from the open store sheet, finds it first in the library,
 // and embarks on it with the first character offered. Check the outcome with HasFatalFailure().
 void installAndEmbark(PageStack* pages, CampaignSelectorView* library, ModalSheet* sheet, CampaignStoreModal* modal,
                       const QString& title) {
-    QWidget* card = catalogCard(modal, title);
+    QWidget* card = catalogCard(onScreen.modal, title);
     ASSERT_NE(card, nullptr);
-    QSignalSpy closed(sheet, &ModalSheet::closed);
+    QSignalSpy closed(store.sheet, &ModalSheet::closed);
     QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("installButton")), Qt::LeftButton);
     ASSERT_TRUE(closed.wait(kWait));
     EXPECT_EQ(closed.first().first(), QVariant(true));
@@ -129,32 +156,18 @@ TEST(StoreInstallFlow, LibraryInstallsACampaignFromTheStoreAndItsChapterStarts) 
     AppContext ctx(shipped);
     const GameController& controller = ctx.gameControllerProvider();
     GameEngineApp app(ctx);
-    QSignalSpy resumed(&app, &GameEngineApp::resumeFinished);
-    app.show();
-    ASSERT_TRUE(resumed.wait(kWait));
-    ASSERT_NE(app.library(), nullptr);
-    auto* library = qobject_cast<CampaignSelectorView*>(app.library()->top());
-    ASSERT_NE(library, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return findCard(library, QStringLiteral("campaignCard"), "campaignTitle", QStringLiteral("The Sunken Vault"));
-    }));
-
+    StoreOnScreen onScreen;
+    openStoreFromLibrary(app, onScreen);
+    ASSERT_FALSE(HasFatalFailure());
     // The store lists both; the shipped campaign counts as installed.
-    QTest::mouseClick(library->findChild<QToolButton*>(QStringLiteral("campaignStoreButton")), Qt::LeftButton);
-    ModalSheet* sheet = ModalSheet::topSheet(library);
-    ASSERT_NE(sheet, nullptr);
-    auto* modal = qobject_cast<CampaignStoreModal*>(sheet->content());
-    ASSERT_NE(modal, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->isCatalogLoading() && !modal->installedKeys().isEmpty(); }));
-    QApplication::processEvents();
-    QWidget* lantern = catalogCard(modal, QStringLiteral("Lantern Pass"));
-    QWidget* vault = catalogCard(modal, QStringLiteral("The Sunken Vault"));
+    QWidget* lantern = catalogCard(onScreen.modal, QStringLiteral("Lantern Pass"));
+    QWidget* vault = catalogCard(onScreen.modal, QStringLiteral("The Sunken Vault"));
     ASSERT_NE(lantern, nullptr);
     ASSERT_NE(vault, nullptr);
     EXPECT_EQ(vault->findChild<QLabel*>(QStringLiteral("installText"))->text(), QStringLiteral("Installed"));
-    saveScreenshotIfAsked(&app, modal);
+    saveScreenshotIfAsked(&app, onScreen.modal);
 
-    installAndEmbark(app.library(), library, sheet, modal, QStringLiteral("Lantern Pass"));
+    installAndEmbark(app.library(), onScreen, QStringLiteral("Lantern Pass"));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell() != nullptr; }));
     ASSERT_TRUE(controller.state().activeCampaign.has_value());
@@ -173,25 +186,12 @@ TEST(StoreInstallFlow, SampleCampaignFromTheRealServerInstallsAndStarts) {
     AppContext ctx(std::make_shared<ResourceAssetBundle>());
     const GameController& controller = ctx.gameControllerProvider();
     GameEngineApp app(ctx);
-    QSignalSpy resumed(&app, &GameEngineApp::resumeFinished);
-    app.show();
-    ASSERT_TRUE(resumed.wait(kWait));
-    auto* library = qobject_cast<CampaignSelectorView*>(app.library()->top());
-    ASSERT_NE(library, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return findCard(library, QStringLiteral("campaignCard"), "campaignTitle", QStringLiteral("The Sunken Vault"));
-    }));
+    StoreOnScreen onScreen;
+    openStoreFromLibrary(app, onScreen);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(catalogCard(onScreen.modal, QStringLiteral("The White Pilgrimage")), nullptr);
 
-    QTest::mouseClick(library->findChild<QToolButton*>(QStringLiteral("campaignStoreButton")), Qt::LeftButton);
-    ModalSheet* sheet = ModalSheet::topSheet(library);
-    ASSERT_NE(sheet, nullptr);
-    auto* modal = qobject_cast<CampaignStoreModal*>(sheet->content());
-    ASSERT_NE(modal, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->isCatalogLoading() && !modal->installedKeys().isEmpty(); }));
-    QApplication::processEvents();
-    ASSERT_NE(catalogCard(modal, QStringLiteral("The White Pilgrimage")), nullptr);
-
-    installAndEmbark(app.library(), library, sheet, modal, QStringLiteral("The Saffron Ledger"));
+    installAndEmbark(app.library(), onScreen, QStringLiteral("The Saffron Ledger"));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell() != nullptr; }));
     ASSERT_TRUE(controller.state().activeCampaign.has_value());
