@@ -1,6 +1,6 @@
 // The campaign store end to end: the main window over the shipped content opens the store
-// from the library, installs a campaign from a campaign server on 127.0.0.1, finds it in the
-// library and starts its chapter. With TALEVAR_SCREENSHOT_DIR set it also saves store.png there.
+// from the library, installs a campaign from a campaign server on 127.0.0.1 (a test server, and
+// the real one over the sample store), finds it in the library and starts its chapter.
 #include "app/game_engine_app.h"
 #include "core/services/asset_bundle.h"
 #include "core/state/app_context.h"
@@ -132,9 +132,6 @@ void installAndEmbark(PageStack* pages, CampaignSelectorView* library, ModalShee
 }
 
 TEST(StoreInstallFlow, LibraryInstallsACampaignFromTheStoreAndItsChapterStarts) {
-    // A picture shows the screen as the application draws it.
-    if (!qEnvironmentVariableIsEmpty("TALEVAR_SCREENSHOT_DIR"))
-        theme::applyTheme(*qApp);
     TempDocuments docs;
     StoreTestServer store;
     ASSERT_TRUE(store.server().started());
@@ -165,7 +162,6 @@ TEST(StoreInstallFlow, LibraryInstallsACampaignFromTheStoreAndItsChapterStarts) 
     ASSERT_NE(lantern, nullptr);
     ASSERT_NE(vault, nullptr);
     EXPECT_EQ(vault->findChild<QLabel*>(QStringLiteral("installText"))->text(), QStringLiteral("Installed"));
-    saveScreenshotIfAsked(&app, onScreen.modal);
 
     installAndEmbark(app.library(), onScreen, QStringLiteral("Lantern Pass"));
     ASSERT_FALSE(HasFatalFailure());
@@ -177,7 +173,11 @@ TEST(StoreInstallFlow, LibraryInstallsACampaignFromTheStoreAndItsChapterStarts) 
 }
 
 // The same journey against the real campaign server serving the repository's sample store.
+// With TALEVAR_SCREENSHOT_DIR set, this is the journey that saves store.png.
 TEST(StoreInstallFlow, SampleCampaignFromTheRealServerInstallsAndStarts) {
+    // A picture shows the screen as the application draws it.
+    if (!qEnvironmentVariableIsEmpty("TALEVAR_SCREENSHOT_DIR"))
+        theme::applyTheme(*qApp);
     TempDocuments docs;
     CampaignServerProcess server(QStringLiteral(TALEVAR_SERVER_PATH), QStringLiteral(TALEVAR_SOURCE_DIR "/store"));
     ASSERT_NE(server.port(), 0);
@@ -190,6 +190,7 @@ TEST(StoreInstallFlow, SampleCampaignFromTheRealServerInstallsAndStarts) {
     openStoreFromLibrary(app, onScreen);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(catalogCard(onScreen.modal, QStringLiteral("The White Pilgrimage")), nullptr);
+    saveScreenshotIfAsked(&app, onScreen.modal);
 
     installAndEmbark(app.library(), onScreen, QStringLiteral("The Saffron Ledger"));
     ASSERT_FALSE(HasFatalFailure());
