@@ -94,9 +94,9 @@ void openStoreFromLibrary(GameEngineApp& app, StoreOnScreen& store) {
 
 // Installs the campaign titled `title` from the open store sheet, finds it first in the library,
 // and embarks on it with the first character offered. Check the outcome with HasFatalFailure().
-void installAndEmbark(PageStack* pages, CampaignSelectorView* library, ModalSheet* sheet, CampaignStoreModal* modal,
-                      const QString& title) {
-    QWidget* card = catalogCard(onScreen.modal, title);
+void installAndEmbark(PageStack* pages, const StoreOnScreen& store, const QString& title) {
+    CampaignSelectorView* library = store.library;
+    QWidget* card = catalogCard(store.modal, title);
     ASSERT_NE(card, nullptr);
     QSignalSpy closed(store.sheet, &ModalSheet::closed);
     QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("installButton")), Qt::LeftButton);
