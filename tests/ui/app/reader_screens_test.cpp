@@ -158,12 +158,16 @@ TEST_F(ReaderTabWalkTest, EveryScreenWalkedWithTabHasOnlyNamedControlsInASensibl
         SCOPED_TRACE("library");
         const QList<QWidget*> walk = tabCycle();
         expectNamed(walk);
-        // Round from the leading button through the three campaign cards and back.
+        // Round from the leading button through every campaign card and back.
         EXPECT_EQ(walk.last()->objectName(), QStringLiteral("selectCharacterButton"));
         int cards = 0;
         for (QWidget* w : walk)
             cards += w->objectName() == QStringLiteral("campaignCard") ? 1 : 0;
-        EXPECT_EQ(cards, 3);
+        int shown = 0;
+        for (TappableCard* card : app->findChildren<TappableCard*>(QStringLiteral("campaignCard")))
+            shown += card->isVisibleTo(app.get()) ? 1 : 0;
+        EXPECT_GE(shown, 3);
+        EXPECT_EQ(cards, shown);
     }
     QTest::keyClick(app->findChild<QToolButton*>(QStringLiteral("selectCharacterButton")), Qt::Key_Return);
     ASSERT_NE(qobject_cast<CharacterSelectorView*>(app->library()->top()), nullptr);
