@@ -60,4 +60,23 @@ inline int runBenchmarks(int argc, char** argv, MedianReporter& reporter, bool i
     return 0;
 }
 
+// Prints large / small of one benchmark's median CPU times and whether it is within target
+// (target <= 0: no target). Returns false when either size was not measured.
+inline bool printRatio(const MedianReporter& reporter, const std::string& benchmark, const char* label,
+                       const std::string& smallArg, const std::string& largeArg, double target) {
+    const auto small = reporter.cpuMs(benchmark + "/" + smallArg);
+    const auto large = reporter.cpuMs(benchmark + "/" + largeArg);
+    if (!small || !large) {
+        std::printf("%-28s not measured (run its %s and %s sizes)\n", label, smallArg.c_str(), largeArg.c_str());
+        return false;
+    }
+    const double ratio = *large / *small;
+    std::printf("%-28s %s / %s = %.2f  (%.0f ns / %.0f ns)", label, largeArg.c_str(), smallArg.c_str(), ratio,
+                *large * 1e6, *small * 1e6);
+    if (target > 0)
+        std::printf("  target <= %g: %s", target, ratio <= target ? "met" : "MISSED");
+    std::printf("\n");
+    return true;
+}
+
 } // namespace talevar::bench

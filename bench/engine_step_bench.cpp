@@ -10,7 +10,7 @@
 // - BM_EngineStepScatteredWalk: the reader wanders over the whole chapter, so in a big chapter
 //   almost every step lands on a node no cache holds, while a 100-node chapter stays in the
 //   processor's cache. This ratio shows memory latency rather than the engine's work.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "synthetic_chapter.h"
 
 #include "core/engine/ultimate_game_engine.h"
@@ -96,13 +96,11 @@ BENCHMARK(BM_EngineStepScatteredWalk)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!talevar::bench::initializeInterleaved(argc, argv))
-        return 1;
-    talevar::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    reporter.printRatio("BM_EngineStep", "same route of 100 rooms:", "100", "100000", 1.5);
-    reporter.printRatio("BM_EngineStepScatteredWalk", "walk over the whole chapter:", "100", "100000", 0);
+    talevar::bench::MedianReporter reporter;
+    if (const int status = talevar::bench::runBenchmarks(argc, argv, reporter, true))
+        return status;
+    talevar::bench::printRatio(reporter, "BM_EngineStep", "same route of 100 rooms:", "100", "100000", 1.5);
+    talevar::bench::printRatio(reporter, "BM_EngineStepScatteredWalk", "walk over the whole chapter:", "100", "100000", 0);
     benchmark::Shutdown();
     return 0;
 }

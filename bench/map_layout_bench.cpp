@@ -3,7 +3,7 @@
 // chapter: the program ends by printing map(5000) / map(500), whose target is at most 12
 // (10 is exactly linear). The paint goes to a viewport-sized image, as in the sheet, so the
 // figure is the painter's own work over every room and passage, not the filling of pixels.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 
 #include "core/map/location_map_layout.h"
 #include "mapdraw/map_canvas_painter.h"
@@ -93,12 +93,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (!talevar::bench::initializeInterleaved(argc, argv))
-        return 1;
-    talevar::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    reporter.printRatio("BM_MapLayoutAndPaint", "layout + paint:", "500", "5000", 12);
+    talevar::bench::MedianReporter reporter;
+    if (const int status = talevar::bench::runBenchmarks(argc, argv, reporter, true))
+        return status;
+    talevar::bench::printRatio(reporter, "BM_MapLayoutAndPaint", "layout + paint:", "500", "5000", 12);
     benchmark::Shutdown();
     return 0;
 }
