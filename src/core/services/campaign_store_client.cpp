@@ -104,6 +104,8 @@ CatalogRequest::CatalogRequest(QNetworkAccessManager& network, std::chrono::mill
     });
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the limit is a promise to the reader.
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] {
         m_timedOut = true;
         if (m_reply)
@@ -182,6 +184,7 @@ CampaignInstall::CampaignInstall(QNetworkAccessManager& network, QString slug, c
     });
     m_stallTimer = new QTimer(this);
     m_stallTimer->setSingleShot(true);
+    m_stallTimer->setTimerType(Qt::PreciseTimer);
     m_stallTimer->setInterval(m_limits.stallTimeout);
     connect(m_stallTimer, &QTimer::timeout, this, [this] {
         abortWith(QStringLiteral("The download from %1 stalled: no data arrived for %2.")
