@@ -5,19 +5,17 @@
 #include "server/static_export.h"
 
 #include "core/util/log.h"
+#include "core/util/platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <stdexcept>
-#include <pthread.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -124,9 +122,9 @@ int runExport(CampaignStore& store, const QString& folder) {
     return kExitOk;
 }
 
-// Serves until SIGINT or SIGTERM. The signals are blocked in every thread (the mask is set
-// before any thread starts) and taken here with sigwait, so stopping runs as ordinary code.
-int runServer(CampaignStore& store, const Options& options, const sigset_t& stopSignals) {
+// Serves until Ctrl+C or a termination request. Requests are held back in every thread (see main)
+// and taken here, so stopping runs as ordinary code.
+int runServer(CampaignStore& store, const Options& options) {
     CampaignHttpServer server(store);
     const int port = server.bind(options.bind, options.port);
     if (port < 0) {
@@ -139,16 +137,16 @@ int runServer(CampaignStore& store, const Options& options, const sigset_t& stop
     bool served = true;
     std::thread serving([&] {
         served = server.serve();
-        kill(getpid(), SIGUSR1); // wakes sigwait when serving ends on its own
+        platform::wakeStopWait(); // serving ended on its own
     });
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    if (received != SIGUSR1) {
-        logLine(QStringLiteral("Stopping on %1").arg(received == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM")));
+    const platform::StopRequest request = platform::waitForStopRequest();
+    if (request != platform::StopRequest::Woken) {
+        logLine(QStringLiteral("Stopping on %1")
+                    .arg(request == platform::StopRequest::Interrupt ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM")));
         server.stop();
     }
     serving.join();
-    if (received == SIGUSR1 && !served) {
+    if (request == platform::StopRequest::Woken && !served) {
         logLine(QStringLiteral("error: serving stopped unexpectedly"));
         return kExitFailed;
     }
@@ -158,14 +156,8 @@ int runServer(CampaignStore& store, const Options& options, const sigset_t& stop
 } // namespace
 
 int main(int argc, char** argv) {
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    // A client that hangs up mid-download must not end the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    // Before any thread starts; also keeps a client that hangs up mid-download from ending the process.
+    talevar::platform::holdStopRequests();
 
     QCoreApplication app(argc, argv);
     try {
@@ -174,7 +166,7 @@ int main(int argc, char** argv) {
         if (done)
             return kExitOk;
         CampaignStore store(options.root);
-        return options.exportFolder ? runExport(store, *options.exportFolder) : runServer(store, options, stopSignals);
+        return options.exportFolder ? runExport(store, *options.exportFolder) : runServer(store, options);
     } catch (const ArgumentError& e) {
         logLine(QStringLiteral("error: ") + e.message);
         return kExitBadArguments;

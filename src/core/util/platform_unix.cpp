@@ -1,8 +1,10 @@
 #include "core/util/platform.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace talevar::platform {
@@ -40,6 +42,46 @@ double msecsSinceProcessStart() {
 #else
     return -1;
 #endif
+}
+
+namespace {
+
+// SIGUSR1 is the wake-up: the process sends it to itself.
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGUSR1);
+    return set;
+}
+
+} // namespace
+
+void holdStopRequests() {
+    // Blocked in this thread and so in every thread started later; sigwait takes them.
+    const sigset_t set = stopSignals();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+StopRequest waitForStopRequest() {
+    const sigset_t set = stopSignals();
+    int received = 0;
+    while (::sigwait(&set, &received) != 0) {
+    }
+    switch (received) {
+    case SIGINT:
+        return StopRequest::Interrupt;
+    case SIGTERM:
+        return StopRequest::Terminate;
+    default:
+        return StopRequest::Woken;
+    }
+}
+
+void wakeStopWait() {
+    ::kill(::getpid(), SIGUSR1);
 }
 
 } // namespace talevar::platform
