@@ -7,6 +7,7 @@
 #include "ui/views/campaign_selector_view.h"
 #include "ui/views/game_shell.h"
 #include "ui/views/keyboard_help_view.h"
+#include "ui/widgets/dynamic_asset_image.h"
 #include "ui/widgets/modal_sheet_helper.h"
 #include "ui/widgets/page_stack.h"
 
@@ -15,12 +16,28 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <exception>
 
 namespace talevar {
 
+namespace {
+
+// About as many campaign cards as the library shows without scrolling.
+constexpr qsizetype kCoversDecodedAhead = 4;
+
+} // namespace
+
 GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("gameEngineApp"));
+    // The first covers of the library decode on other threads as soon as the campaign list is
+    // read, while this thread still builds and paints the window.
+    m_ctx.setCampaignListLoaded([bundle = m_ctx.assetBundle()](const QList<CampaignManifest>& campaigns) {
+        QStringList covers;
+        for (const CampaignManifest& campaign : campaigns.first(std::min(kCoversDecodedAhead, campaigns.size())))
+            covers.append(campaign.resolvedCoverPath());
+        DynamicAssetImage::decodeAhead(bundle, covers);
+    });
     setWindowTitle(QStringLiteral("Talevar: Interactive Non-Fiction"));
     resize(kDefaultSize);
     // The snapshot is whole here, so the first page is built at once.

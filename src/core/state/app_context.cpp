@@ -6,16 +6,39 @@
 
 #include <QNetworkAccessManager>
 
+#include <mutex>
+
 namespace talevar {
+
+struct AppContext::SharedHook {
+    std::mutex mutex;
+    CampaignListHook hook;
+
+    CampaignListHook get() {
+        const std::lock_guard lock(mutex);
+        return hook;
+    }
+};
 
 AppContext::AppContext(AssetBundlePtr bundle, RandomSourceFactory random)
     : m_bundle(std::move(bundle)), m_network(std::make_unique<QNetworkAccessManager>()), m_campaigns(std::make_shared<CampaignStorageService>(m_bundle)),
       m_characters(std::make_shared<CharacterStorageService>(m_bundle)),
       m_controller(std::make_unique<GameController>(m_campaigns, m_characters, std::move(random))),
+      m_campaignListLoaded(std::make_shared<SharedHook>()),
       m_campaignList(std::make_unique<CampaignListProvider>(
-          [campaigns = m_campaigns]() { return campaigns->loadAllInstalledCampaigns(); })),
+          [campaigns = m_campaigns, loaded = m_campaignListLoaded]() {
+              QList<CampaignManifest> list = campaigns->loadAllInstalledCampaigns();
+              if (const CampaignListHook hook = loaded->get())
+                  hook(list);
+              return list;
+          })),
       m_characterLists(m_campaigns, m_characters) {}
 
 AppContext::~AppContext() = default;
+
+void AppContext::setCampaignListLoaded(CampaignListHook hook) {
+    const std::lock_guard lock(m_campaignListLoaded->mutex);
+    m_campaignListLoaded->hook = std::move(hook);
+}
 
 } // namespace talevar

@@ -5,6 +5,7 @@
 #include "core/services/reader_settings.h"
 #include "core/state/providers.h"
 
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -32,6 +33,11 @@ public:
     GameController& gameControllerProvider() { return *m_controller; }
     // The installed campaigns; loads on first watch, kept until invalidated.
     CampaignListProvider& campaignListProvider() { return *m_campaignList; }
+    // Called on the loading thread after each successful load of the campaign list, before the
+    // list reaches the UI thread; the application starts decoding the covers there. A load
+    // already under way may still call the previous one.
+    using CampaignListHook = std::function<void(const QList<CampaignManifest>&)>;
+    void setCampaignListLoaded(CampaignListHook hook);
     CharacterListProviderFamily& characterListProvider() { return m_characterLists; }
     // The one network manager of the store and of network pictures; lives on the UI thread.
     QNetworkAccessManager& network() { return *m_network; }
@@ -44,6 +50,9 @@ private:
     std::shared_ptr<const CampaignStorageService> m_campaigns;
     std::shared_ptr<const CharacterStorageService> m_characters;
     std::unique_ptr<GameController> m_controller;
+    // Shared with the loader, which runs on worker threads.
+    struct SharedHook;
+    std::shared_ptr<SharedHook> m_campaignListLoaded;
     std::unique_ptr<CampaignListProvider> m_campaignList;
     CharacterListProviderFamily m_characterLists;
     ReaderSettings m_readerSettings;

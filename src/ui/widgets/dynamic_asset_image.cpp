@@ -14,10 +14,15 @@
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace talevar {
 
@@ -81,7 +86,117 @@ QImage croppedView(const QImage& image, const QRect& rect) {
     return QImage(first, rect.width(), rect.height(), image.bytesPerLine(), image.format());
 }
 
+// Identity of a bundle or file picture in the shared caches; empty when there is nothing to
+// read (no bundle, no such file). A file's version is part of it, so a rewritten file is
+// decoded anew; two bundles holding the same key are told apart by their description.
+QString localSourceKey(const AssetBundlePtr& bundle, const QString& assetPath, AssetSource source) {
+    if (source == AssetSource::Bundle)
+        return bundle ? QStringLiteral("asset|") + bundle->describe() + QLatin1Char('|') + assetPath : QString();
+    const QFileInfo info(assetPath);
+    if (source != AssetSource::File || !info.isFile())
+        return {};
+    return QStringLiteral("file|%1|%2|%3")
+        .arg(info.absoluteFilePath())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(info.size());
+}
+
+QByteArray localBytes(const AssetBundlePtr& bundle, const QString& assetPath, AssetSource source) {
+    if (source == AssetSource::Bundle)
+        return bundle ? bundle->loadBytes(assetPath).value_or(QByteArray()) : QByteArray();
+    QFile file(assetPath);
+    if (source != AssetSource::File || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// A picture decoded ahead on a worker thread. Whoever comes first does the decoding: the worker,
+// or the UI thread when the worker has not begun (it then never does).
+struct WarmPicture {
+    enum class Stage { Queued, Decoding, Done, Claimed };
+    std::mutex mutex;
+    std::condition_variable done;
+    Stage stage = Stage::Queued;
+    QImage image;
+};
+
+// Pictures decoded ahead, by source key, until the UI thread claims them. Any thread.
+struct WarmPictures {
+    std::mutex mutex;
+    QHash<QString, std::shared_ptr<WarmPicture>> byKey;
+};
+
+WarmPictures& warmPictures() {
+    static WarmPictures instance;
+    return instance;
+}
+
+// The picture decoded ahead for `key`, waiting while a worker is decoding it; nothing when no
+// worker has it (the caller decodes).
+std::optional<QImage> claimWarmPicture(const QString& key) {
+    std::shared_ptr<WarmPicture> warm;
+    {
+        WarmPictures& all = warmPictures();
+        const std::lock_guard lock(all.mutex);
+        warm = all.byKey.take(key);
+    }
+    if (!warm)
+        return std::nullopt;
+    std::unique_lock lock(warm->mutex);
+    if (warm->stage == WarmPicture::Stage::Queued) {
+        warm->stage = WarmPicture::Stage::Claimed;
+        return std::nullopt;
+    }
+    warm->done.wait(lock, [&warm] { return warm->stage == WarmPicture::Stage::Done; });
+    warm->stage = WarmPicture::Stage::Claimed;
+    return std::move(warm->image);
+}
+
 } // namespace
+
+void DynamicAssetImage::decodeAhead(const AssetBundlePtr& bundle, const QStringList& assetPaths) {
+    WarmPictures& all = warmPictures();
+    QList<std::pair<std::shared_ptr<WarmPicture>, QString>> started;
+    {
+        const std::lock_guard lock(all.mutex);
+        // Pictures of an earlier batch that nobody claimed are not coming back.
+        for (auto it = all.byKey.begin(); it != all.byKey.end();) {
+            const std::lock_guard pictureLock(it.value()->mutex);
+            if (it.value()->stage == WarmPicture::Stage::Done)
+                it = all.byKey.erase(it);
+            else
+                ++it;
+        }
+        for (const QString& path : assetPaths) {
+            const AssetSource source = classifyAssetPath(path);
+            if (source != AssetSource::Bundle && source != AssetSource::File)
+                continue;
+            const QString key = localSourceKey(bundle, path, source);
+            if (key.isEmpty() || all.byKey.contains(key))
+                continue;
+            auto warm = std::make_shared<WarmPicture>();
+            all.byKey.insert(key, warm);
+            started.append({warm, path});
+        }
+    }
+    for (const auto& [warm, path] : started) {
+        QThreadPool::globalInstance()->start([warm, bundle, path] {
+            {
+                const std::lock_guard lock(warm->mutex);
+                if (warm->stage != WarmPicture::Stage::Queued)
+                    return; // the UI thread got there first
+                warm->stage = WarmPicture::Stage::Decoding;
+            }
+            QImage image = decode(localBytes(bundle, path, classifyAssetPath(path)));
+            {
+                const std::lock_guard lock(warm->mutex);
+                warm->image = std::move(image);
+                warm->stage = WarmPicture::Stage::Done;
+            }
+            warm->done.notify_all();
+        });
+    }
+}
 
 AssetSource classifyAssetPath(const QString& assetPath) {
     if (assetPath.isEmpty())
@@ -138,55 +253,27 @@ void DynamicAssetImage::refresh() {
         }
         return;
     case AssetSource::Bundle:
-        if (!m_bundle) {
-            setState(State::Fallback);
-            return;
-        }
-        // Two bundles can hold the same key; the bundle's description tells them apart.
-        m_sourceKey = QStringLiteral("asset|") + m_bundle->describe() + QLatin1Char('|') + m_assetPath;
-        setState(loadPicture() ? State::Picture : State::Fallback);
+    case AssetSource::File:
+        // Files are tested on every refresh: a missing file may appear later.
+        m_sourceKey = localSourceKey(m_bundle, m_assetPath, classifyAssetPath(m_assetPath));
+        setState(!m_sourceKey.isEmpty() && loadPicture() ? State::Picture : State::Fallback);
         return;
-    case AssetSource::File: {
-        // Tested on every refresh: a missing file may appear later.
-        const QFileInfo info(m_assetPath);
-        if (!info.isFile()) {
-            setState(State::Fallback);
-            return;
-        }
-        // The file's version is part of its identity, so a rewritten file is decoded anew.
-        m_sourceKey = QStringLiteral("file|%1|%2|%3")
-                          .arg(info.absoluteFilePath())
-                          .arg(info.lastModified().toMSecsSinceEpoch())
-                          .arg(info.size());
-        setState(loadPicture() ? State::Picture : State::Fallback);
-        return;
-    }
     }
 }
 
 QImage DynamicAssetImage::originalPicture() {
     if (const QImage* cached = caches().originals.object(m_sourceKey))
         return *cached;
-    QByteArray bytes;
-    switch (classifyAssetPath(m_assetPath)) {
-    case AssetSource::Network:
+    const AssetSource source = classifyAssetPath(m_assetPath);
+    QImage image;
+    if (source == AssetSource::Network) {
         if (const QByteArray* downloaded = caches().downloaded.object(m_assetPath))
-            bytes = *downloaded;
-        break;
-    case AssetSource::Bundle:
-        if (m_bundle)
-            bytes = m_bundle->loadBytes(m_assetPath).value_or(QByteArray());
-        break;
-    case AssetSource::File: {
-        QFile file(m_assetPath);
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        break;
+            image = decode(*downloaded);
+    } else if (std::optional<QImage> warm = claimWarmPicture(m_sourceKey)) {
+        image = std::move(*warm);
+    } else {
+        image = decode(localBytes(m_bundle, m_assetPath, source));
     }
-    case AssetSource::None:
-        break;
-    }
-    const QImage image = decode(bytes);
     if (!image.isNull())
         caches().originals.insert(m_sourceKey, new QImage(image), costOf(image.size()));
     return image;

@@ -49,6 +49,11 @@ public:
     // Chooses the source anew for the current path.
     void refresh();
 
+    // Starts decoding these bundle or file pictures on worker threads, so that an image that
+    // shows one soon finds it decoded (or waits for the rest of its decoding rather than
+    // starting over). Other references are ignored. Callable from any thread.
+    static void decodeAhead(const AssetBundlePtr& bundle, const QStringList& assetPaths);
+
     // Fixed width or height of the box; nothing means the surrounding layout decides.
     std::optional<int> boxWidth() const { return m_boxWidth; }
     std::optional<int> boxHeight() const { return m_boxHeight; }

@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <httplib.h>
 
@@ -314,6 +316,38 @@ TEST_F(DynamicAssetImageTest, CoverFitFillsTheBoxWithTheCentreOfThePicture) {
         SCOPED_TRACE(p.x());
         EXPECT_EQ(shot.pixelColor(p), QColor(Qt::green));
     }
+}
+
+TEST_F(DynamicAssetImageTest, PicturesDecodedAheadShowLikeAnyOtherWhoeverDecodesFirst) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    // With every worker held busy the image cannot wait for the decoding ahead: it decodes the
+    // picture itself, and the worker, once free, leaves it alone. With free workers the image
+    // takes or waits for their result.
+    for (const bool workersBusy : {true, false}) {
+        SCOPED_TRACE(workersBusy);
+        // A file of its own each round: a picture decoded before stays in the shared cache.
+        const QString file = filesDir.filePath(QStringLiteral("ahead-%1.png").arg(workersBusy));
+        ASSERT_TRUE(test::writeFile(file, bandedPng(40, 60)));
+        QSemaphore hold;
+        for (int i = 0; workersBusy && i < pool->maxThreadCount(); ++i)
+            pool->start([&hold] { hold.acquire(); });
+        DynamicAssetImage::decodeAhead(bundle, {file, QStringLiteral("assets/pics/broken.png"),
+                                                QStringLiteral("https://example.org/ignored.png"), QString()});
+
+        auto picture = makeImage({40, 60});
+        picture->setAssetPath(file);
+        EXPECT_TRUE(picture->isShowingPicture());
+        EXPECT_EQ(picture->pictureSize(), QSize(120, 60));
+        const QImage shot = picture->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(1, 1), QColor(Qt::green));
+        auto broken = makeImage();
+        broken->setAssetPath(QStringLiteral("assets/pics/broken.png"));
+        EXPECT_TRUE(broken->isShowingFallback());
+
+        hold.release(pool->maxThreadCount());
+        pool->waitForDone();
+    }
+    EXPECT_EQ(network.requests, 0);
 }
 
 TEST_F(DynamicAssetImageTest, BuiltInPlaceholderIsAGradientBoxWithAGoldLandscapeGlyph) {
