@@ -76,6 +76,24 @@ QImage decode(const QByteArray& bytes) {
     return reader.read();
 }
 
+// The size decode() would give, from the picture's header alone; empty when it is no picture.
+QSize headerSize(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray format = pictureFormatOf(bytes);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(format.isEmpty());
+    QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid())
+        return {};
+    // decode() applies the picture's orientation, which may turn it on its side.
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    return size;
+}
+
 // The part of `image` inside `rect`. For whole-byte pixel formats it is a view of the same
 // pixels rather than a copy (valid while `image` lives): a cover picture is megabytes, and
 // every fresh buffer costs page faults before the first frame.
@@ -280,7 +298,15 @@ QImage DynamicAssetImage::originalPicture() {
 }
 
 bool DynamicAssetImage::loadPicture() {
-    m_pictureSize = originalPicture().size();
+    const AssetSource source = classifyAssetPath(m_assetPath);
+    const QImage* decoded = caches().originals.object(m_sourceKey);
+    if (decoded || source == AssetSource::Network) {
+        m_pictureSize = decoded ? decoded->size() : originalPicture().size();
+    } else {
+        // Only the header is read here; the picture is decoded when first painted, which leaves
+        // time for a decoding ahead to finish. A picture that fails then shows the fallback.
+        m_pictureSize = headerSize(localBytes(m_bundle, m_assetPath, source));
+    }
     return !m_pictureSize.isEmpty();
 }
 

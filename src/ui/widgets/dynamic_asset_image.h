@@ -27,9 +27,9 @@ QRect coverSourceRect(const QSize& imageSize, const QSize& boxSize);
 
 // Shows any image reference (campaign covers, portraits, item pictures, scene art) with a
 // cover fit, or a fallback when there is nothing to show: the caller's fallback widget, or
-// else a radial gradient with a gold landscape glyph. Bundle and file pictures load at once;
-// network pictures load asynchronously (the box stays empty meanwhile) and are kept for the
-// session by address. Decoded pictures are shared process-wide by source and size, so
+// else a radial gradient with a gold landscape glyph. Bundle and file pictures are checked at
+// once (their header) and decoded when first painted; network pictures load asynchronously
+// (the box stays empty meanwhile) and are kept for the session by address. Decoded pictures are shared process-wide by source and size, so
 // repainting never decodes again. No error escapes and nothing is logged.
 class DynamicAssetImage : public QWidget {
     Q_OBJECT

@@ -208,10 +208,12 @@ TEST_F(ReaderTabWalkTest, EveryScreenWalkedWithTabHasOnlyNamedControlsInASensibl
             << order.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(order.last(), QStringLiteral("libraryButton"));
         for (qsizetype i = 0; i < order.size(); ++i) {
-            if (order.at(i).startsWith(QStringLiteral("navButton")))
+            if (order.at(i).startsWith(QStringLiteral("navButton"))) {
                 EXPECT_LT(i, text);
-            if (order.at(i).startsWith(QStringLiteral("bottomNav")))
+            }
+            if (order.at(i).startsWith(QStringLiteral("bottomNav"))) {
                 EXPECT_GT(i, text + 3);
+            }
         }
     }
 

@@ -318,6 +318,18 @@ TEST_F(DynamicAssetImageTest, CoverFitFillsTheBoxWithTheCentreOfThePicture) {
     }
 }
 
+TEST_F(DynamicAssetImageTest, APictureWhoseBodyIsDamagedFallsBackWhenFirstPainted) {
+    // The header is whole, so the size is known at once; the pixels are not there.
+    const QString path = filesDir.filePath(QStringLiteral("cut-short.png"));
+    ASSERT_TRUE(test::writeFile(path, bandedPng().left(80)));
+    auto image = makeImage();
+    image->setAssetPath(path);
+    EXPECT_TRUE(image->isShowingPicture());
+    EXPECT_EQ(image->pictureSize(), QSize(300, 100));
+    image->grab();
+    QTRY_VERIFY_WITH_TIMEOUT(image->isShowingFallback(), kWait);
+}
+
 TEST_F(DynamicAssetImageTest, PicturesDecodedAheadShowLikeAnyOtherWhoeverDecodesFirst) {
     QThreadPool* pool = QThreadPool::globalInstance();
     // With every worker held busy the image cannot wait for the decoding ahead: it decodes the
