@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
+#include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -217,15 +218,63 @@ QPixmap materialPixmap(const QString& name, const QColor& color, int size, qreal
     return pixmap;
 }
 
-QIcon materialIcon(const QString& name, const QColor& color, int size) {
-    QIcon icon;
-    QColor disabled = color;
-    disabled.setAlphaF(color.alphaF() * 0.38);
-    for (const qreal dpr : {1.0, 2.0}) {
-        icon.addPixmap(materialPixmap(name, color, size, dpr), QIcon::Normal);
-        icon.addPixmap(materialPixmap(name, disabled, size, dpr), QIcon::Disabled);
+namespace {
+
+// Draws the glyph at the size and in the mode the icon is asked for, when first asked: a
+// button needs one of them, and each drawing shapes and rasterises the glyph anew.
+class MaterialIconEngine final : public QIconEngine {
+public:
+    MaterialIconEngine(const QString& name, const QColor& color, int size)
+        : m_name(name), m_color(color), m_size(qMax(1, size)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        paintMaterialIcon(*painter, rect, m_name, colorFor(mode), qMin(rect.width(), rect.height()));
     }
-    return icon;
+
+    // Up to twice the icon's size, so high-density screens get their own drawing.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = qMin(qMin(size.width(), size.height()), 2 * m_size);
+        return {side, side};
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const int side = actualSize(size, mode, state).width();
+        if (side <= 0)
+            return {};
+        const QString key = QStringLiteral("%1/%2").arg(side).arg(int(mode));
+        if (const auto it = m_drawn.constFind(key); it != m_drawn.constEnd())
+            return it.value();
+        const QPixmap drawn = materialPixmap(m_name, colorFor(mode), side, 1.0);
+        m_drawn.insert(key, drawn);
+        return drawn;
+    }
+
+    QIconEngine* clone() const override { return new MaterialIconEngine(*this); }
+    QString key() const override { return QStringLiteral("TalevarMaterialIcon"); }
+    QString iconName() override { return m_name; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {QSize(m_size, m_size), QSize(2 * m_size, 2 * m_size)};
+    }
+
+private:
+    QColor colorFor(QIcon::Mode mode) const {
+        if (mode != QIcon::Disabled)
+            return m_color;
+        QColor disabled = m_color;
+        disabled.setAlphaF(m_color.alphaF() * 0.38);
+        return disabled;
+    }
+
+    QString m_name;
+    QColor m_color;
+    int m_size;
+    QHash<QString, QPixmap> m_drawn;
+};
+
+} // namespace
+
+QIcon materialIcon(const QString& name, const QColor& color, int size) {
+    return QIcon(new MaterialIconEngine(name, color, size));
 }
 
 QLabel* materialIconLabel(const QString& name, const QColor& color, int size, QWidget* parent) {

@@ -112,6 +112,26 @@ TEST(MaterialIconsTest, DisabledIconsAreDimmed) {
     EXPECT_LT(disabledAlpha, 120);
 }
 
+TEST(MaterialIconsTest, IconsAreDrawnAtTheAskedDensityUpToTwiceTheirSize) {
+    const QIcon icon = materialIcon(QStringLiteral("lock"), theme::gold, 24);
+    for (const qreal dpr : {1.0, 2.0}) {
+        SCOPED_TRACE(dpr);
+        const QPixmap pixmap = icon.pixmap(QSize(24, 24), dpr);
+        EXPECT_EQ(pixmap.size(), QSize(24, 24) * dpr);
+        EXPECT_EQ(pixmap.devicePixelRatio(), dpr);
+        // Drawn at that density rather than scaled up: the glyph has fully solid ink.
+        const QImage image = pixmap.toImage();
+        int solid = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                solid += qAlpha(image.pixel(x, y)) == 255;
+        }
+        EXPECT_GT(solid, image.width() * image.height() / 8);
+    }
+    EXPECT_EQ(icon.actualSize(QSize(100, 100)), QSize(48, 48));
+    EXPECT_EQ(icon.actualSize(QSize(16, 20)), QSize(16, 16));
+}
+
 TEST(ThemeTest, StoryTextAsksForGeorgiaAndGetsAnInstalledSerif) {
     const QFont story = theme::storyFont();
     ASSERT_FALSE(story.families().isEmpty());
