@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace talevar {
 
@@ -63,7 +64,10 @@ QByteArray pictureFormatOf(const QByteArray& bytes) {
     return {};
 }
 
-QImage decode(const QByteArray& bytes) {
+// Hands `use` a reader over the bytes, told their format when the first bytes name one; the
+// result is `use`'s, or empty when the bytes cannot be read at all.
+template <typename Use>
+auto withPictureReader(const QByteArray& bytes, Use use) -> decltype(use(std::declval<QImageReader&>())) {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -73,25 +77,24 @@ QImage decode(const QByteArray& bytes) {
     // With a format named, auto-detection would still ask every plugin whether it reads it.
     reader.setAutoDetectImageFormat(format.isEmpty());
     reader.setAutoTransform(true);
-    return reader.read();
+    return use(reader);
+}
+
+QImage decode(const QByteArray& bytes) {
+    return withPictureReader(bytes, [](QImageReader& reader) { return reader.read(); });
 }
 
 // The size decode() would give, from the picture's header alone; empty when it is no picture.
 QSize headerSize(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray format = pictureFormatOf(bytes);
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(format.isEmpty());
-    QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid())
-        return {};
-    // decode() applies the picture's orientation, which may turn it on its side.
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        size.transpose();
-    return size;
+    return withPictureReader(bytes, [](QImageReader& reader) -> QSize {
+        QSize size = reader.size();
+        if (!reader.canRead() || !size.isValid())
+            return {};
+        // decode() applies the picture's orientation, which may turn it on its side.
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+            size.transpose();
+        return size;
+    });
 }
 
 // The part of `image` inside `rect`. For whole-byte pixel formats it is a view of the same
