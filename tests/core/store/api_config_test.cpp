@@ -10,7 +10,7 @@ namespace talevar::test {
 namespace {
 
 TEST(ApiConfigTest, StartsOnTheDevelopmentServerOfThisMachine) {
-    const StoreUrlScope noStoreUrl(QString());
+    const StoreUrlScope noStoreUrl{QString()};
     EXPECT_FALSE(ApiConfig::useProductionServer());
     EXPECT_EQ(ApiConfig::baseUrl(), QStringLiteral("http://localhost:8005"));
     EXPECT_EQ(ApiConfig::serverLabel(), QSysInfo::machineHostName() + QStringLiteral(":8005"));
@@ -19,7 +19,7 @@ TEST(ApiConfigTest, StartsOnTheDevelopmentServerOfThisMachine) {
 }
 
 TEST(ApiConfigTest, TheSwitchSelectsTheProductionServerUntilFlippedBack) {
-    const StoreUrlScope noStoreUrl(QString());
+    const StoreUrlScope noStoreUrl{QString()};
     ApiConfig::setUseProductionServer(true);
     EXPECT_EQ(ApiConfig::baseUrl(), QStringLiteral("https://store.talevar.app"));
     EXPECT_EQ(ApiConfig::serverLabel(), QStringLiteral("store.talevar.app"));
