@@ -259,6 +259,7 @@ void DynamicAssetImage::refresh() {
     cancelRequest();
     m_sourceKey.clear();
     m_pictureSize = QSize();
+    m_readBytes.clear();
 
     switch (classifyAssetPath(m_assetPath)) {
     case AssetSource::None:
@@ -293,8 +294,9 @@ QImage DynamicAssetImage::originalPicture() {
     } else if (std::optional<QImage> warm = claimWarmPicture(m_sourceKey)) {
         image = std::move(*warm);
     } else {
-        image = decode(localBytes(m_bundle, m_assetPath, source));
+        image = decode(m_readBytes.isEmpty() ? localBytes(m_bundle, m_assetPath, source) : m_readBytes);
     }
+    m_readBytes.clear();
     if (!image.isNull())
         caches().originals.insert(m_sourceKey, new QImage(image), costOf(image.size()));
     return image;
@@ -308,7 +310,11 @@ bool DynamicAssetImage::loadPicture() {
     } else {
         // Only the header is read here; the picture is decoded when first painted, which leaves
         // time for a decoding ahead to finish. A picture that fails then shows the fallback.
-        m_pictureSize = headerSize(localBytes(m_bundle, m_assetPath, source));
+        // The bytes are kept for that decoding, so the source is read once.
+        m_readBytes = localBytes(m_bundle, m_assetPath, source);
+        m_pictureSize = headerSize(m_readBytes);
+        if (m_pictureSize.isEmpty())
+            m_readBytes.clear();
     }
     return !m_pictureSize.isEmpty();
 }

@@ -101,6 +101,8 @@ private:
     // Identity of the current picture in the shared cache (source, path, file version).
     QString m_sourceKey;
     QSize m_pictureSize;
+    // A local picture's bytes, read for its header and held until its first decoding.
+    QByteArray m_readBytes;
     std::optional<int> m_boxWidth;
     std::optional<int> m_boxHeight;
     State m_state = State::Fallback;
