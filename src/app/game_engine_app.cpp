@@ -17,6 +17,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <exception>
 
 namespace talevar {
@@ -31,8 +33,12 @@ constexpr qsizetype kCoversDecodedAhead = 4;
 GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("gameEngineApp"));
     // The first covers of the library decode on other threads as soon as the campaign list is
-    // read, while this thread still builds and paints the window.
-    m_ctx.setCampaignListLoaded([bundle = m_ctx.assetBundle()](const QList<CampaignManifest>& campaigns) {
+    // first read, while this thread still builds and paints the window. Later reloads find
+    // them decoded already.
+    m_ctx.setCampaignListLoaded([bundle = m_ctx.assetBundle(), first = std::make_shared<std::atomic_flag>()](
+                                    const QList<CampaignManifest>& campaigns) {
+        if (first->test_and_set())
+            return;
         QStringList covers;
         for (const CampaignManifest& campaign : campaigns.first(std::min(kCoversDecodedAhead, campaigns.size())))
             covers.append(campaign.resolvedCoverPath());
