@@ -4,6 +4,7 @@
 #include "server/campaign_store.h"
 #include "server/static_export.h"
 
+#include "core/services/api_config.h"
 #include "core/util/log.h"
 #include "core/util/platform.h"
 
@@ -29,7 +30,8 @@ constexpr int kExitBadArguments = 2;
 struct Options {
     QString root;
     QString bind = QStringLiteral("127.0.0.1");
-    int port = 8005;
+    // The port the application looks for a development store on.
+    int port = ApiConfig::kDevelopmentPort;
     std::optional<QString> exportFolder;
 };
 
@@ -61,14 +63,15 @@ void printUsage() {
         "  GET /covers/<slug>/<file>      a campaign's cover picture\n"
         "\n"
         "  --root DIR      the folder of campaign folders (default: %1)\n"
-        "  --port N        the port to listen on, 0 for any free one (default: 8005)\n"
+        "  --port N        the port to listen on, 0 for any free one (default: %2)\n"
         "  --bind ADDRESS  the address to listen on (default: 127.0.0.1)\n"
         "  --export DIR    write the catalogue, packages and covers below DIR as a static site and exit\n"
         "  --help          show this text\n"
         "  --version       show the version\n"
         "\n"
         "Stops on SIGINT (Ctrl+C) or SIGTERM. Exit status: 0 success, 1 failure, 2 wrong arguments.")
-                  .arg(defaultRoot()));
+                  .arg(defaultRoot())
+                  .arg(ApiConfig::kDevelopmentPort));
 }
 
 Options parseOptions(const QStringList& args, bool& done) {

@@ -88,7 +88,6 @@ public:
                     FolderLookup campaignsDir, PackageLimits limits = {});
     ~CampaignInstall() override;
 
-    const QString& resolvedUrl() const { return m_url; }
     Phase phase() const { return m_phase; }
     // Share done in the current phase, 0..1; nothing while the server sent no length.
     std::optional<double> fraction() const { return m_fraction; }

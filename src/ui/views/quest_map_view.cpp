@@ -40,7 +40,6 @@ public:
         setObjectName(QStringLiteral("questChapterBar"));
         setFixedHeight(10);
     }
-    const QList<ChapterSegment>& segments() const { return m_segments; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
