@@ -4,13 +4,12 @@
 #include "core/models/campaign_models.h"
 #include "core/util/text.h"
 #include "core/services/storage_files.h"
+#include "core/services/zip_library.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <zip.h>
 
 #include <filesystem>
 #include <memory>
@@ -30,12 +29,12 @@ constexpr zip_uint32_t kUnixSymlink = 0120000;
 constexpr std::size_t kCopyChunk = std::size_t{256} << 10;
 
 struct ZipDiscard {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const { zipLibrary().zip_discard(archive); }
 };
 using ZipArchive = std::unique_ptr<zip_t, ZipDiscard>;
 
 struct ZipFileClose {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    void operator()(zip_file_t* file) const { zipLibrary().zip_fclose(file); }
 };
 using ZipEntryFile = std::unique_ptr<zip_file_t, ZipFileClose>;
 
@@ -51,12 +50,12 @@ QString sizeText(std::int64_t bytes) {
 // The zip reader's own message for a failed open, passed on unchanged.
 ZipArchive openPackage(const QString& zipPath) {
     int code = ZIP_ER_OK;
-    zip_t* archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t* archive = zipLibrary().zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive) {
         zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString message = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
+        zipLibrary().zip_error_init_with_code(&error, code);
+        const QString message = QString::fromUtf8(zipLibrary().zip_error_strerror(&error));
+        zipLibrary().zip_error_fini(&error);
         throw PackageError(message);
     }
     return ZipArchive(archive);
@@ -65,16 +64,16 @@ ZipArchive openPackage(const QString& zipPath) {
 bool isSymbolicLink(zip_t* archive, zip_uint64_t index) {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+    if (zipLibrary().zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
         return false;
     return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kUnixTypeMask) == kUnixSymlink;
 }
 
 ZipEntryFile openEntry(zip_t* archive, const PackageEntry& entry) {
-    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(entry.index), 0);
+    zip_file_t* file = zipLibrary().zip_fopen_index(archive, static_cast<zip_uint64_t>(entry.index), 0);
     if (!file)
-        throw PackageError(
-            QStringLiteral("Cannot read %1 from the package: %2").arg(entry.name, QString::fromUtf8(zip_strerror(archive))));
+        throw PackageError(QStringLiteral("Cannot read %1 from the package: %2")
+                               .arg(entry.name, QString::fromUtf8(zipLibrary().zip_strerror(archive))));
     return ZipEntryFile(file);
 }
 
@@ -84,10 +83,10 @@ void readEntry(zip_t* archive, const PackageEntry& entry, std::vector<char>& buf
     ZipEntryFile file = openEntry(archive, entry);
     std::int64_t read = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer.data(), buffer.size());
+        const zip_int64_t n = zipLibrary().zip_fread(file.get(), buffer.data(), buffer.size());
         if (n < 0)
             throw PackageError(QStringLiteral("Cannot read %1 from the package: %2")
-                                   .arg(entry.name, QString::fromUtf8(zip_file_strerror(file.get()))));
+                                   .arg(entry.name, QString::fromUtf8(zipLibrary().zip_file_strerror(file.get()))));
         if (n == 0)
             break;
         read += n;
@@ -210,7 +209,7 @@ bool isStagingFolderName(const QString& name) {
 
 PackagePlan validateCampaignPackage(const QString& zipPath, const PackageLimits& limits) {
     const ZipArchive archive = openPackage(zipPath);
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = zipLibrary().zip_get_num_entries(archive.get(), 0);
     if (count > limits.maxEntries)
         throw PackageError(QStringLiteral("The package holds %1 entries; a campaign may hold at most %2.")
                                .arg(count)
@@ -220,12 +219,12 @@ PackagePlan validateCampaignPackage(const QString& zipPath, const PackageLimits&
     std::optional<PackageEntry> manifest;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !stat.name ||
+        zipLibrary().zip_stat_init(&stat);
+        if (zipLibrary().zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !stat.name ||
             !(stat.valid & ZIP_STAT_SIZE))
             throw PackageError(QStringLiteral("The package's entry %1 cannot be read: %2")
                                    .arg(i)
-                                   .arg(QString::fromUtf8(zip_strerror(archive.get()))));
+                                   .arg(QString::fromUtf8(zipLibrary().zip_strerror(archive.get()))));
         PackageEntry entry;
         entry.index = i;
         entry.name = QString::fromUtf8(stat.name);
