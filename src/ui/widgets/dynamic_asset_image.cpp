@@ -14,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -139,6 +140,7 @@ struct WarmPicture {
     std::condition_variable done;
     Stage stage = Stage::Queued;
     QImage image;
+    QThread* decoder = nullptr; // while Decoding
 };
 
 // Pictures decoded ahead, by source key, until the UI thread claims them. Any thread.
@@ -168,6 +170,9 @@ std::optional<QImage> claimWarmPicture(const QString& key) {
         warm->stage = WarmPicture::Stage::Claimed;
         return std::nullopt;
     }
+    // The worker decodes at idle priority; now that the UI thread waits for it, it gets a full share.
+    if (warm->stage == WarmPicture::Stage::Decoding && warm->decoder)
+        warm->decoder->setPriority(QThread::NormalPriority);
     warm->done.wait(lock, [&warm] { return warm->stage == WarmPicture::Stage::Done; });
     warm->stage = WarmPicture::Stage::Claimed;
     return std::move(warm->image);
@@ -202,15 +207,25 @@ void DynamicAssetImage::decodeAhead(const AssetBundlePtr& bundle, const QStringL
     }
     for (const auto& [warm, path] : started) {
         QThreadPool::globalInstance()->start([warm, bundle, path] {
+            // Decoding ahead only uses time the window does not: at start-up the UI thread
+            // and the window system need every core there is. Lowered before the picture is
+            // taken, so a UI thread that waits for it always finds the worker to raise.
+            QThread* worker = QThread::currentThread();
+            worker->setPriority(QThread::IdlePriority);
             {
                 const std::lock_guard lock(warm->mutex);
-                if (warm->stage != WarmPicture::Stage::Queued)
+                if (warm->stage != WarmPicture::Stage::Queued) {
+                    worker->setPriority(QThread::NormalPriority);
                     return; // the UI thread got there first
+                }
                 warm->stage = WarmPicture::Stage::Decoding;
+                warm->decoder = worker;
             }
             QImage image = decode(localBytes(bundle, path, classifyAssetPath(path)));
+            worker->setPriority(QThread::NormalPriority);
             {
                 const std::lock_guard lock(warm->mutex);
+                warm->decoder = nullptr;
                 warm->image = std::move(image);
                 warm->stage = WarmPicture::Stage::Done;
             }
