@@ -44,12 +44,12 @@ void printLine(const QString& text) {
     std::fflush(stdout);
 }
 
-// The source tree's store/ while developing; an installed server uses <prefix>/share/talevar/store.
+// An installed server uses <prefix>/share/talevar/store, even on the machine it was built on;
+// run from the build tree, it serves the source tree's store/.
 QString defaultRoot() {
-    const QString source = QStringLiteral(TALEVAR_SOURCE_STORE_DIR);
     const QString installed =
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/talevar/store"));
-    return !QFileInfo(source).isDir() && QFileInfo(installed).isDir() ? installed : source;
+    return QFileInfo(installed).isDir() ? installed : QStringLiteral(TALEVAR_SOURCE_STORE_DIR);
 }
 
 void printUsage() {

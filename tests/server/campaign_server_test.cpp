@@ -248,5 +248,25 @@ TEST_F(CampaignServerTest, ExportOfAMissingRootFailsAndKeepsThePublishedCatalogu
     EXPECT_EQ(readFile(site + QStringLiteral("/api/v1/campaigns")), "[{\"slug\":\"kept\"}]");
 }
 
+// Installed as <prefix>/bin with a store in <prefix>/share/talevar/store, the server serves that
+// store by default, even here, where the source tree it was built from (and its sample store,
+// with other campaigns than the fixture's) still exists.
+TEST_F(CampaignServerTest, InstalledServerServesTheInstalledStoreByDefault) {
+    const QString prefix = m_dir.path() + QStringLiteral("/prefix");
+    const QString installed = prefix + QStringLiteral("/bin/talevar-campaign-server");
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALEVAR_SERVER_PATH), installed));
+    copyTree(root(), prefix + QStringLiteral("/share/talevar/store"));
+
+    const QString site = m_dir.path() + QStringLiteral("/site");
+    QProcess exporter;
+    exporter.start(installed, {QStringLiteral("--export"), site});
+    ASSERT_TRUE(exporter.waitForFinished(30000));
+    ASSERT_EQ(exporter.exitCode(), 0) << exporter.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(site + QStringLiteral("/packages/lantern.zip")));
+    EXPECT_TRUE(QFileInfo::exists(site + QStringLiteral("/packages/quiet.zip")));
+    EXPECT_EQ(filesBelow(site).size(), 4U);
+}
+
 } // namespace
 } // namespace talevar::test
