@@ -4,8 +4,6 @@
 
 #include <QLibrary>
 
-#include <variant>
-
 namespace talevar {
 
 namespace {
@@ -19,30 +17,40 @@ QLibrary* openZipLibrary() {
 #endif
 }
 
-// The resolved table, or why it could not be made.
-std::variant<ZipLibrary, QString> loadZipLibrary() {
-    // Never unloaded: archives and their functions may be in use until the process ends.
-    QLibrary* library = openZipLibrary();
-    if (!library->load())
-        return QStringLiteral("Zip packages cannot be read: %1").arg(library->errorString());
+// The library, kept loaded for the rest of the process (archives and their functions may be in
+// use until it ends), with its resolved table or why it could not be made.
+struct LoadedZip {
+    QLibrary* library = nullptr;
     ZipLibrary functions;
+    QString error;
+};
+
+LoadedZip loadZipLibrary() {
+    LoadedZip loaded{openZipLibrary(), {}, {}};
+    QLibrary& library = *loaded.library;
+    if (!library.load()) {
+        loaded.error = QStringLiteral("Zip packages cannot be read: %1").arg(library.errorString());
+        return loaded;
+    }
 #define TALEVAR_ZIP_RESOLVE(name)                                                                  \
-    functions.name = reinterpret_cast<decltype(&::name)>(library->resolve(#name));                 \
-    if (!functions.name)                                                                           \
-        return QStringLiteral("Zip packages cannot be read: %1 has no function %2.")               \
-            .arg(library->fileName(), QStringLiteral(#name));
+    loaded.functions.name = reinterpret_cast<decltype(&::name)>(library.resolve(#name));           \
+    if (!loaded.functions.name) {                                                                  \
+        loaded.error = QStringLiteral("Zip packages cannot be read: %1 has no function %2.")       \
+                           .arg(library.fileName(), QStringLiteral(#name));                        \
+        return loaded;                                                                             \
+    }
     TALEVAR_ZIP_FUNCTIONS(TALEVAR_ZIP_RESOLVE)
 #undef TALEVAR_ZIP_RESOLVE
-    return functions;
+    return loaded;
 }
 
 } // namespace
 
 const ZipLibrary& zipLibrary() {
-    static const std::variant<ZipLibrary, QString> loaded = loadZipLibrary();
-    if (const auto* error = std::get_if<QString>(&loaded))
-        throw PackageError(*error);
-    return std::get<ZipLibrary>(loaded);
+    static const LoadedZip loaded = loadZipLibrary();
+    if (!loaded.error.isEmpty())
+        throw PackageError(loaded.error);
+    return loaded.functions;
 }
 
 } // namespace talevar
