@@ -119,7 +119,12 @@ void GameEngineApp::showLibrary() {
     if (state.playerState)
         character = state.playerState->protagonist;
     auto* stack = new PageStack;
-    stack->push(new CampaignSelectorView(m_ctx, character, stack));
+    auto* page = new CampaignSelectorView(m_ctx, character, stack);
+    // Pushing shows the page, which lays it out at once: at the window's size, that layout
+    // still holds when the window first shows, instead of being redone at a new width.
+    stack->resize(size());
+    page->resize(size());
+    stack->push(page);
     setPage(stack);
 }
 

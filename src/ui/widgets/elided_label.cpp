@@ -11,6 +11,13 @@
 
 namespace talevar {
 
+namespace {
+
+// Widths a layout tries for one label while it settles: its own width, the hint's and a few more.
+constexpr qsizetype kKeptWidths = 4;
+
+} // namespace
+
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
     : QWidget(parent), m_text(text), m_maxLines(std::max(1, maxLines)), m_color(theme::textPrimary) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -21,6 +28,7 @@ ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
 
 void ElidedLabel::setText(const QString& text) {
     m_text = text;
+    forgetKept();
     updateGeometry();
     update();
 }
@@ -36,7 +44,41 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment) {
 }
 
 bool ElidedLabel::isElided() const {
-    return layOut(width()).elided;
+    return laidOut(width()).elided;
+}
+
+void ElidedLabel::forgetKept() const {
+    m_naturalWidth = -1;
+    m_kept.clear();
+}
+
+void ElidedLabel::checkKeptFont() const {
+    if (m_keptFont == font())
+        return;
+    m_keptFont = font();
+    forgetKept();
+}
+
+const ElidedLabel::Laid& ElidedLabel::laidOut(int width) const {
+    checkKeptFont();
+    for (qsizetype i = 0; i < m_kept.size(); ++i) {
+        if (m_kept.at(i).first == width) {
+            if (i > 0)
+                m_kept.move(i, 0);
+            return m_kept.first().second;
+        }
+    }
+    if (m_kept.size() == kKeptWidths)
+        m_kept.removeLast();
+    m_kept.prepend({width, layOut(width)});
+    return m_kept.first().second;
+}
+
+int ElidedLabel::naturalWidth() const {
+    checkKeptFont();
+    if (m_naturalWidth < 0)
+        m_naturalWidth = QFontMetrics(font()).horizontalAdvance(m_text);
+    return m_naturalWidth;
 }
 
 ElidedLabel::Laid ElidedLabel::layOut(int width) const {
@@ -71,13 +113,13 @@ ElidedLabel::Laid ElidedLabel::layOut(int width) const {
 
 int ElidedLabel::heightForWidth(int width) const {
     const QFontMetrics fm(font());
-    const int lines = std::max<int>(1, static_cast<int>(layOut(width).lines.size()));
+    const int lines = std::max<int>(1, static_cast<int>(laidOut(width).lines.size()));
     return lines * fm.lineSpacing();
 }
 
 QSize ElidedLabel::sizeHint() const {
     const QFontMetrics fm(font());
-    const int w = std::min(fm.horizontalAdvance(m_text) + 2, 480);
+    const int w = std::min(naturalWidth() + 2, 480);
     return {w, hasHeightForWidth() ? heightForWidth(w) : fm.lineSpacing()};
 }
 
@@ -91,7 +133,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.setPen(m_color);
     const QFontMetrics fm(font());
-    const Laid laid = layOut(width());
+    const Laid laid = laidOut(width());
     const int blockHeight = static_cast<int>(laid.lines.size()) * fm.lineSpacing();
     int y = (m_alignment & Qt::AlignBottom) ? height() - blockHeight
             : (m_alignment & Qt::AlignVCenter || !hasHeightForWidth()) ? (height() - blockHeight) / 2
@@ -105,6 +147,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
 
 void ElidedLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
+        forgetKept();
         updateGeometry();
         update();
     }

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <utility>
 
 namespace talevar {
 
@@ -36,11 +41,21 @@ private:
         bool elided = false;
     };
     Laid layOut(int width) const;
+    // The lines for a width, kept for the last few widths asked about: layouts ask the same
+    // few widths many times, and each fresh answer shapes the whole text.
+    const Laid& laidOut(int width) const;
+    int naturalWidth() const;
+    // Drops what was kept when the font has changed since it was worked out.
+    void checkKeptFont() const;
+    void forgetKept() const;
 
     QString m_text;
     int m_maxLines = 1;
     QColor m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    mutable QFont m_keptFont;
+    mutable int m_naturalWidth = -1;
+    mutable QList<std::pair<int, Laid>> m_kept; // most recent first
 };
 
 } // namespace talevar

@@ -47,6 +47,31 @@ TEST(ElidedLabel, CutsTheLastAllowedLineOnly) {
     }
 }
 
+// Lines are kept per width between layouts; a new text or font must not show the old ones.
+TEST(ElidedLabel, LaysOutAgainAfterTextOrFontChanges) {
+    const QString word = QStringLiteral("lantern ");
+    ElidedLabel label(word.repeated(3).trimmed(), 3);
+    QFontMetrics fm(label.font());
+    const int width = fm.horizontalAdvance(word) * 5 + 2;
+    label.resize(width, 200);
+    ASSERT_EQ(label.heightForWidth(width), fm.lineSpacing());
+    const int shortHint = label.sizeHint().width();
+
+    label.setText(word.repeated(40).trimmed());
+    EXPECT_EQ(label.heightForWidth(width), 3 * fm.lineSpacing());
+    EXPECT_TRUE(label.isElided());
+    EXPECT_GT(label.sizeHint().width(), shortHint);
+
+    QFont larger = label.font();
+    larger.setPointSizeF(larger.pointSizeF() * 3);
+    label.setText(word.repeated(3).trimmed());
+    ASSERT_EQ(label.heightForWidth(width), fm.lineSpacing());
+    label.setFont(larger);
+    fm = QFontMetrics(larger);
+    EXPECT_GT(label.heightForWidth(width), fm.lineSpacing()); // three big words no longer fit one line
+    EXPECT_GT(label.sizeHint().width(), shortHint);
+}
+
 TEST(FlowLayout, WrapsItemsOntoMoreLinesWhenNarrower) {
     QWidget holder;
     auto* flow = new FlowLayout(&holder, 6);
