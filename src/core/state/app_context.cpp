@@ -21,7 +21,7 @@ struct AppContext::SharedHook {
 };
 
 AppContext::AppContext(AssetBundlePtr bundle, RandomSourceFactory random)
-    : m_bundle(std::move(bundle)), m_network(std::make_unique<QNetworkAccessManager>()), m_campaigns(std::make_shared<CampaignStorageService>(m_bundle)),
+    : m_bundle(std::move(bundle)), m_campaigns(std::make_shared<CampaignStorageService>(m_bundle)),
       m_characters(std::make_shared<CharacterStorageService>(m_bundle)),
       m_controller(std::make_unique<GameController>(m_campaigns, m_characters, std::move(random))),
       m_campaignListLoaded(std::make_shared<SharedHook>()),
@@ -35,6 +35,13 @@ AppContext::AppContext(AssetBundlePtr bundle, RandomSourceFactory random)
       m_characterLists(m_campaigns, m_characters) {}
 
 AppContext::~AppContext() = default;
+
+QNetworkAccessManager& AppContext::network() {
+    // Made on first use: the library's first frame needs no network.
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+    return *m_network;
+}
 
 void AppContext::setCampaignListLoaded(CampaignListHook hook) {
     const std::lock_guard lock(m_campaignListLoaded->mutex);

@@ -39,8 +39,8 @@ public:
     using CampaignListHook = std::function<void(const QList<CampaignManifest>&)>;
     void setCampaignListLoaded(CampaignListHook hook);
     CharacterListProviderFamily& characterListProvider() { return m_characterLists; }
-    // The one network manager of the store and of network pictures; lives on the UI thread.
-    QNetworkAccessManager& network() { return *m_network; }
+    // The one network manager of the store and of network pictures; made and used on the UI thread.
+    QNetworkAccessManager& network();
     // The reader's preferences (story text size); in memory until the application gives it a file.
     ReaderSettings& readerSettings() { return m_readerSettings; }
 

@@ -153,13 +153,16 @@ QFont materialIconFont(int pixelSize) {
     return f;
 }
 
-bool hasMaterialGlyph(const QString& name) {
-    static QHash<QString, bool> known;
+namespace {
+
+// The glyph a name shapes into through the font's ligature table; 0 when the name is not
+// exactly one glyph of the font. Shaped once per name: every size uses the same glyph.
+quint32 materialGlyph(const QString& name) {
+    static QHash<QString, quint32> known;
     if (name.isEmpty() || materialIconFamily().isEmpty())
-        return false;
+        return 0;
     if (const auto it = known.constFind(name); it != known.constEnd())
         return it.value();
-    // A name the font knows shapes, through its ligature table, into exactly one glyph.
     QTextLayout layout(name, materialIconFont(24));
     layout.beginLayout();
     layout.createLine();
@@ -171,9 +174,15 @@ bool hasMaterialGlyph(const QString& name) {
             firstGlyph = run.glyphIndexes().first();
         glyphs += run.glyphIndexes().size();
     }
-    const bool single = glyphs == 1 && firstGlyph != 0;
-    known.insert(name, single);
-    return single;
+    const quint32 glyph = glyphs == 1 ? firstGlyph : 0;
+    known.insert(name, glyph);
+    return glyph;
+}
+
+} // namespace
+
+bool hasMaterialGlyph(const QString& name) {
+    return materialGlyph(name) != 0;
 }
 
 QString resolveMaterialIconName(const QString& name) {
@@ -201,9 +210,28 @@ void paintMaterialIcon(QPainter& painter, const QRectF& rect, const QString& nam
         return;
     }
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(materialIconFont(pixelSize));
     painter.setPen(color);
-    painter.drawText(rect, Qt::AlignCenter, resolveMaterialIconName(name));
+    const QString drawn = resolveMaterialIconName(name);
+    const QFont font = materialIconFont(pixelSize);
+    const QRawFont raw = QRawFont::fromFont(font);
+    const quint32 glyph = materialGlyph(drawn);
+    if (glyph == 0 || !raw.isValid()) {
+        painter.setFont(font);
+        painter.drawText(rect, Qt::AlignCenter, drawn);
+        painter.restore();
+        return;
+    }
+    // The glyph where drawText(rect, Qt::AlignCenter, name) puts it, without shaping the name
+    // again: each size of the font would build its own copy of the large ligature table.
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(QList<quint32>{glyph});
+    const qreal advance = advances.isEmpty() ? 0.0 : advances.first().x();
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(0, 0)});
+    painter.drawGlyphRun(QPointF(rect.center().x() - advance / 2.0,
+                                 rect.center().y() - (raw.ascent() + raw.descent()) / 2.0 + raw.ascent()),
+                         run);
     painter.restore();
 }
 

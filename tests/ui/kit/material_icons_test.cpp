@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,34 @@ TEST(MaterialIconsTest, EveryIconTheScreensNameIsASingleGlyphWithInk) {
         // Something is really drawn in the square (even the thinnest chevron has some ink).
         const QImage image = materialPixmap(icon, Qt::white, 24, 1.0).toImage();
         EXPECT_GT(inkedPixels(image), 12);
+    }
+}
+
+// Icons are drawn from their glyph, shaped once per name; the picture is the one the font's
+// own text drawing gives, at every size and in squares of odd and even sides.
+TEST(MaterialIconsTest, IconsLandWhereTextDrawingPutsTheGlyph) {
+    const auto render = [](bool asText, const QString& name, const QRectF& rect, int pixelSize) {
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        if (asText) {
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.setFont(materialIconFont(pixelSize));
+            painter.setPen(Qt::white);
+            painter.drawText(rect, Qt::AlignCenter, name);
+        } else {
+            paintMaterialIcon(painter, rect, name, Qt::white, pixelSize);
+        }
+        return image;
+    };
+    for (const char* name : kScreenIcons) {
+        for (const int size : {14, 16, 20, 22, 24, 36}) {
+            for (const QRectF& rect : {QRectF(0, 0, size, size), QRectF(3, 5, size + 1, size + 3)}) {
+                SCOPED_TRACE(testing::Message() << name << " at " << size << " in " << rect.width() << "x" << rect.height());
+                const QString icon = QString::fromLatin1(name);
+                EXPECT_EQ(render(false, icon, rect, size), render(true, icon, rect, size));
+            }
+        }
     }
 }
 
