@@ -1,5 +1,6 @@
 // Talevar: start-up of the desktop application.
 #include "app/box_store.h"
+#include "app/early_start.h"
 #include "app/game_engine_app.h"
 #include "app/startup_probe.h"
 #include "app/window_placement.h"
@@ -111,8 +112,10 @@ int main(int argc, char** argv) {
     // Qt takes its own options out of argv, so look for them first.
     const bool rememberPlacement = !talevar::commandLinePlacesWindow(argc, argv);
 
-    QApplication app(argc, argv);
+    // Named first: the box store's folder is named after the application.
     describeApplication();
+    talevar::EarlyStart early;
+    QApplication app(argc, argv);
     // Lets Wayland compositors match the window with its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.talevar.Talevar"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -121,10 +124,10 @@ int main(int argc, char** argv) {
     const CommandLine options(parser);
     parser.process(app);
 
-    talevar::theme::applyTheme(app);
-
     // Opened before anything else runs and kept open until the process ends.
-    const std::unique_ptr<talevar::BoxStore> boxes = talevar::BoxStore::openAtStartup();
+    const std::unique_ptr<talevar::BoxStore> boxes = early.takeBoxStore();
+
+    talevar::theme::applyTheme(app);
 
     talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>());
     // The reader's story text size lives beside the boxes, in the data folder's settings file.

@@ -132,14 +132,31 @@ bool drawsOutlinedVariant(const QString& name) {
     return drawnOutlines().contains(name) && hasMaterialGlyph(drawnOutlines().value(name));
 }
 
+namespace {
+
+// The embedded font's bytes under the private family; read once, on whichever thread asks first.
+const QByteArray& privateFontBytes() {
+    static const QByteArray bytes = [] {
+        QFile file(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        return file.open(QIODevice::ReadOnly) ? withPrivateFamily(file.readAll()) : QByteArray();
+    }();
+    return bytes;
+}
+
+} // namespace
+
+void readMaterialIconFontAhead() {
+    privateFontBytes();
+}
+
 QString materialIconFamily() {
     // Registered under a family of its own: an installed copy of the same font (Debian's also
     // ships it as WOFF2, which is slow to open) would otherwise be matched in its place.
     static const QString family = [] {
-        QFile file(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
-        if (!file.open(QIODevice::ReadOnly))
+        const QByteArray& bytes = privateFontBytes();
+        if (bytes.isEmpty())
             return QString();
-        const int id = QFontDatabase::addApplicationFontFromData(withPrivateFamily(file.readAll()));
+        const int id = QFontDatabase::addApplicationFontFromData(bytes);
         return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
     }();
     return family;

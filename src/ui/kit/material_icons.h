@@ -19,7 +19,11 @@ class QWidget;
 namespace talevar {
 
 // Family of the embedded icon font, loading it on first use. Empty if it could not be loaded.
+// Needs the application object (the UI thread).
 QString materialIconFamily();
+// Reads the embedded icon font into memory, on any thread, before the application object
+// exists if need be; materialIconFamily() then only has to register it.
+void readMaterialIconFontAhead();
 // The icon font at a pixel size.
 QFont materialIconFont(int pixelSize);
 

@@ -1,9 +1,12 @@
 #include "support/test_support.h"
 
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -27,20 +30,39 @@ TEST(ApplicationOptions, HelpAndVersionNeedNoDisplay) {
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
 }
 
-// --startup-time quits by itself once the library is painted and says how long that took.
+// --startup-time quits by itself once the library is painted and says how long that took. The
+// box store is open by then, in TALEVAR_DATA_DIR or else in the data folder named after the
+// application (it is opened before the application object exists).
 TEST(ApplicationOptions, StartupTimeReportsAndQuits) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("TALEVAR_DOCUMENTS_DIR"), folder.filePath(QStringLiteral("documents")));
-    env.insert(QStringLiteral("TALEVAR_DATA_DIR"), folder.filePath(QStringLiteral("data")));
-    const ProgramRun run = runApp({QStringLiteral("--startup-time")}, env);
-    EXPECT_EQ(run.exitCode, 0);
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("^startup: (\\d+\\.\\d) ms\\n$")).match(run.out);
-    ASSERT_TRUE(match.hasMatch()) << run.out.toStdString();
-    EXPECT_GT(match.captured(1).toDouble(), 0.0);
+    struct Case {
+        const char* name;
+        const char* dataDir;
+        QString expectedStore;
+    };
+    std::vector<Case> cases = {{"data folder set", "data", folder.filePath(QStringLiteral("data/talevar_boxes.sqlite"))}};
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Where the platform's data folder follows XDG_DATA_HOME.
+    cases.push_back({"platform data folder", nullptr, folder.filePath(QStringLiteral("xdg/Talevar/talevar_boxes.sqlite"))});
+#endif
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TALEVAR_DOCUMENTS_DIR"), folder.filePath(QStringLiteral("documents")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("xdg")));
+        env.remove(QStringLiteral("TALEVAR_DATA_DIR"));
+        if (c.dataDir)
+            env.insert(QStringLiteral("TALEVAR_DATA_DIR"), folder.filePath(QString::fromLatin1(c.dataDir)));
+        const ProgramRun run = runApp({QStringLiteral("--startup-time")}, env);
+        EXPECT_EQ(run.exitCode, 0);
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("^startup: (\\d+\\.\\d) ms\\n$")).match(run.out);
+        ASSERT_TRUE(match.hasMatch()) << run.out.toStdString();
+        EXPECT_GT(match.captured(1).toDouble(), 0.0);
+        EXPECT_TRUE(QFileInfo(c.expectedStore).isFile()) << c.expectedStore.toStdString();
+    }
 }
 
 } // namespace
