@@ -5,6 +5,9 @@
 #ifdef TALEVAR_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
+#ifdef TALEVAR_HAVE_QTDBUS
+#include <QDBusConnection>
+#endif
 
 namespace talevar {
 
@@ -27,6 +30,17 @@ EarlyStart::~EarlyStart() {
 
 std::unique_ptr<BoxStore> EarlyStart::takeBoxStore() {
     return m_work.valid() ? m_work.get() : nullptr;
+}
+
+SessionBusWarmUp::SessionBusWarmUp() {
+#ifdef TALEVAR_HAVE_QTDBUS
+    m_work = std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
+#endif
+}
+
+SessionBusWarmUp::~SessionBusWarmUp() {
+    if (m_work.valid())
+        m_work.wait();
 }
 
 } // namespace talevar

@@ -26,4 +26,20 @@ private:
     std::future<std::unique_ptr<BoxStore>> m_work;
 };
 
+// Connects to the session bus on a thread of its own, once the application object exists. The
+// first widget's accessibility update waits for that connection, and without a running bus
+// finding or starting one takes a helper program; begun early, it happens while the window is
+// built. Make it right after the application object, so that it ends before that object does.
+class SessionBusWarmUp {
+public:
+    SessionBusWarmUp();
+    // Waits for the connection attempt.
+    ~SessionBusWarmUp();
+    SessionBusWarmUp(const SessionBusWarmUp&) = delete;
+    SessionBusWarmUp& operator=(const SessionBusWarmUp&) = delete;
+
+private:
+    std::future<void> m_work;
+};
+
 } // namespace talevar

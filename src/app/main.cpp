@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
     describeApplication();
     talevar::EarlyStart early;
     QApplication app(argc, argv);
+    const talevar::SessionBusWarmUp sessionBus;
     // Lets Wayland compositors match the window with its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.talevar.Talevar"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
