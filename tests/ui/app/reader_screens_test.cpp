@@ -109,8 +109,8 @@ TEST_F(ReaderScreensTest, F1AndQuestionMarkOpenTheKeyboardHelpWhichListsEverySho
             EXPECT_EQ(app->findChildren<KeyboardHelpView*>().size(), 1);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             EXPECT_EQ(ModalSheet::topSheet(app.get()), nullptr);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QTest::qWait(250);
+            // The closing sheet goes once its animation ends, which takes longer on a busy machine.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return app->findChildren<KeyboardHelpView*>().isEmpty(); }, 5000));
         }
         EXPECT_EQ(fixture.state().moves, 0);
     }
