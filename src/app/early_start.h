@@ -29,7 +29,8 @@ private:
 // Connects to the session bus on a thread of its own, once the application object exists. The
 // first widget's accessibility update waits for that connection, and without a running bus
 // finding or starting one takes a helper program; begun early, it happens while the window is
-// built. Make it right after the application object, so that it ends before that object does.
+// built. Make it after the application object, so that it ends before that object does, and
+// after the options are read (a bad one ends the program at once).
 class SessionBusWarmUp {
 public:
     SessionBusWarmUp();

@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
     describeApplication();
     talevar::EarlyStart early;
     QApplication app(argc, argv);
-    const talevar::SessionBusWarmUp sessionBus;
+    // Opened before anything else runs and kept open until the process ends. Taken before the
+    // options are read, as a bad one ends the program on the spot.
+    const std::unique_ptr<talevar::BoxStore> boxes = early.takeBoxStore();
     // Lets Wayland compositors match the window with its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.talevar.Talevar"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -124,9 +126,7 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     const CommandLine options(parser);
     parser.process(app);
-
-    // Opened before anything else runs and kept open until the process ends.
-    const std::unique_ptr<talevar::BoxStore> boxes = early.takeBoxStore();
+    const talevar::SessionBusWarmUp sessionBus;
 
     talevar::theme::applyTheme(app);
 

@@ -30,6 +30,18 @@ TEST(ApplicationOptions, HelpAndVersionNeedNoDisplay) {
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
 }
 
+// A bad option ends the program with status 1 while the start-up threads may still be at
+// work; it must end cleanly, not crash on the way out.
+TEST(ApplicationOptions, AnUnknownOptionEndsTheProgramCleanly) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TALEVAR_DATA_DIR"), folder.filePath(QStringLiteral("data")));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(runApp({QStringLiteral("--no-such-option")}, env).exitCode, 1);
+}
+
 // --startup-time quits by itself once the library is painted and says how long that took. The
 // box store is open by then, in TALEVAR_DATA_DIR or else in the data folder named after the
 // application (it is opened before the application object exists).
