@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 namespace talevar::platform {
 
 // Calls into the operating system that Qt does not wrap. Each platform has one source file
@@ -30,5 +33,45 @@ StopRequest waitForStopRequest();
 
 // Ends a waitForStopRequest() running in another thread.
 void wakeStopWait();
+
+// Asks the operating system to put what it holds of the file or folder at `path` on the disk
+// (fsync): a file's content, or a folder's list of names after a rename or removal in it. False
+// when the path cannot be opened or the flush fails. Folders count as flushed where the system
+// has no call for them.
+bool syncToDisk(const QString& path);
+
+// Asks the system to start writing the open file's content to the disk now, without waiting for
+// it, so that a later flush has less left to do. Does nothing where the system has no such call.
+void startWritingToDisk(int fileDescriptor);
+
+// Puts the content of all these files on the disk, the way the system does that fastest: on
+// Linux by one flush of the file system that holds them (one journal commit instead of one per
+// file), elsewhere file by file. False when a flush fails.
+bool syncAllToDisk(const QStringList& paths);
+
+// An exclusive lock on a folder, among the processes and the objects that ask for it. The system
+// lets go of it when the object is destroyed or the process ends, a crash included, so a lock is
+// never left stale. On Unix it is a lock on the folder itself; on Windows a hidden lock file in it
+// that goes when the lock does.
+class FolderLock {
+public:
+    explicit FolderLock(QString folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Takes the lock, waiting at most timeoutMs for another holder to let go (0: no wait). False
+    // when the time ran out or the folder cannot be opened (see failed()).
+    bool tryLock(int timeoutMs);
+    bool isLocked() const { return m_handle != kNoHandle; }
+    // True when the last tryLock() failed for a reason other than another holder.
+    bool failed() const { return m_failed; }
+
+private:
+    static constexpr long long kNoHandle = -1;
+    QString m_folder;
+    long long m_handle = kNoHandle; // a file descriptor, or a Windows handle
+    bool m_failed = false;
+};
 
 } // namespace talevar::platform
