@@ -23,6 +23,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFindings = 1;
 // The arguments are wrong or the input cannot be read.
 inline constexpr int kExitBadInput = 2;
+// A stop request (Ctrl+C) cancelled the command before it was done; as a shell reports SIGINT.
+inline constexpr int kExitCancelled = 130;
 
 // Ends a command: main prints "error: <message>" on standard error and exits with the status.
 class CliError : public std::runtime_error {
