@@ -7,6 +7,7 @@
 #include "core/util/platform.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -88,11 +89,18 @@ std::optional<Journal> readJournal(const QString& path) {
     }
 }
 
-// Entries of the campaigns folder that belong to installs.
+// Entries of the campaigns folder that belong to installs, sorted. Compared by prefix rather
+// than a name filter: the start-up sweep should not pay for compiling a pattern.
 QStringList installEntries(const QString& campaignsDir) {
-    return QDir(campaignsDir)
-        .entryList({QLatin1String(kStagingFolderPrefix) + QLatin1Char('*')},
-                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names;
+    QDirIterator it(campaignsDir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString name = it.nextFileInfo().fileName();
+        if (isStagingFolderName(name))
+            names.append(name);
+    }
+    names.sort();
+    return names;
 }
 
 QString relativeText(const fs::path& path, const fs::path& root) {
