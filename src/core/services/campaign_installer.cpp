@@ -12,10 +12,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace talevar {
@@ -107,6 +111,68 @@ QString relativeText(const fs::path& path, const fs::path& root) {
     return QFile::decodeName(QByteArray::fromStdString(path.lexically_relative(root).generic_string()));
 }
 
+// Puts files on the disk on a thread of its own while the next entries are unpacked: each flush
+// waits for the disk, and the waits overlap the unpacking instead of adding up after it.
+class BackgroundFlush {
+public:
+    BackgroundFlush() : m_thread([this] { run(); }) {}
+    ~BackgroundFlush() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.clear();
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    BackgroundFlush(const BackgroundFlush&) = delete;
+    BackgroundFlush& operator=(const BackgroundFlush&) = delete;
+
+    void add(QString path) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(path));
+        }
+        m_changed.notify_all();
+    }
+
+    // Waits until every file added so far is on the disk; throws naming one that is not.
+    void wait() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        if (!m_failed.isEmpty())
+            throw std::runtime_error(QStringLiteral("Cannot flush %1 to the disk").arg(m_failed).toStdString());
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_closing || !m_queue.empty(); });
+            if (m_closing)
+                return;
+            const QString path = m_queue.front();
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            const bool flushed = platform::syncToDisk(path);
+            lock.lock();
+            m_busy = false;
+            if (!flushed && m_failed.isEmpty())
+                m_failed = path;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QString> m_queue;
+    bool m_busy = false;
+    bool m_closing = false;
+    QString m_failed;
+    std::thread m_thread; // last: starts once the rest is made
+};
+
 } // namespace
 
 bool isStagingFolderName(const QString& name) {
@@ -154,9 +220,8 @@ public:
                 keepInstalledEntries(m_target, nativePath(m_staging));
             // The journal may only say "complete" once the files are on the disk; linked files
             // are there already.
-            m_written.append(m_staging);
-            if (!platform::syncAllToDisk(m_written))
-                throw std::runtime_error(QStringLiteral("Cannot flush %1 to the disk").arg(m_staging).toStdString());
+            m_flush.add(m_staging);
+            m_flush.wait();
             writeJournal(m_journal, {m_slug, JournalStep::Ready});
         } catch (const std::exception&) {
             undoStaging();
@@ -243,14 +308,10 @@ private:
                 if (cancelled())
                     throw InstallCancelled();
             });
-            // The disk writes while the next entry is unpacked; the flush before the journal's
-            // "complete" then waits for little.
-            if (out.flush())
-                platform::startWritingToDisk(out.handle());
             out.close();
             if (out.error() != QFileDevice::NoError)
                 throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()).toStdString());
-            m_written.append(path);
+            m_flush.add(path);
             reachedBeforeReady(InstallStep::EntryWritten);
         }
     }
@@ -285,7 +346,7 @@ private:
                     fs::create_hard_link(e.path(), dest, noLink);
                     if (noLink) {
                         fs::copy_file(e.path(), dest);
-                        m_written.append(QFile::decodeName(QByteArray::fromStdString(dest.string())));
+                        m_flush.add(QFile::decodeName(QByteArray::fromStdString(dest.string())));
                     }
                 }
                 reachedBeforeReady(InstallStep::EntryKept);
@@ -315,7 +376,7 @@ private:
     QString m_staging;
     QString m_journal;
     fs::path m_setAside;
-    QStringList m_written; // files of the package, to flush before the journal says "complete"
+    BackgroundFlush m_flush; // the files written, on their way to the disk
 };
 
 void CampaignInstaller::install(const QString& zipPath, const QString& slug, const UnpackProgress& progress) const {

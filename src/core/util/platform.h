@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace talevar::platform {
 
@@ -39,15 +38,6 @@ void wakeStopWait();
 // when the path cannot be opened or the flush fails. Folders count as flushed where the system
 // has no call for them.
 bool syncToDisk(const QString& path);
-
-// Asks the system to start writing the open file's content to the disk now, without waiting for
-// it, so that a later flush has less left to do. Does nothing where the system has no such call.
-void startWritingToDisk(int fileDescriptor);
-
-// Puts the content of all these files on the disk, the way the system does that fastest: on
-// Linux by one flush of the file system that holds them (one journal commit instead of one per
-// file), elsewhere file by file. False when a flush fails.
-bool syncAllToDisk(const QStringList& paths);
 
 // An exclusive lock on a folder, among the processes and the objects that ask for it. The system
 // lets go of it when the object is destroyed or the process ends, a crash included, so a lock is

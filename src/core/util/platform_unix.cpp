@@ -104,34 +104,6 @@ bool syncToDisk(const QString& path) {
     return result == 0;
 }
 
-void startWritingToDisk(int fileDescriptor) {
-#ifdef __linux__
-    ::sync_file_range(fileDescriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-    (void)fileDescriptor;
-#endif
-}
-
-bool syncAllToDisk(const QStringList& paths) {
-#ifdef __linux__
-    if (paths.isEmpty())
-        return true;
-    // Every path lies in one folder tree on one file system; flushing that file system once
-    // costs one journal commit where a flush per file costs one each.
-    const int fd = ::open(QFile::encodeName(paths.first()).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const int result = ::syncfs(fd);
-    ::close(fd);
-    return result == 0;
-#else
-    for (const QString& path : paths)
-        if (!syncToDisk(path))
-            return false;
-    return true;
-#endif
-}
-
 FolderLock::FolderLock(QString folder) : m_folder(std::move(folder)) {}
 
 FolderLock::~FolderLock() {

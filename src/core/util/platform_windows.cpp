@@ -98,15 +98,6 @@ bool syncToDisk(const QString& path) {
     return ok;
 }
 
-void startWritingToDisk(int) {}
-
-bool syncAllToDisk(const QStringList& paths) {
-    for (const QString& path : paths)
-        if (!syncToDisk(path))
-            return false;
-    return true;
-}
-
 FolderLock::FolderLock(QString folder) : m_folder(std::move(folder)) {}
 
 FolderLock::~FolderLock() {
