@@ -1,7 +1,7 @@
 // Installing a 50 MB campaign package through the store client (download from a server on
-// 127.0.0.1, validation, unpacking into a staging folder, flushing it to the disk, move into
-// place) against `unzip -q` of the same file, in one run: the ratio of the medians must stay at
-// or below 1.2, and the install's peak memory at or below 64 MiB above the process's idle.
+// 127.0.0.1, validation, unpacking into a staging folder, move into place) against
+// `unzip -q` of the same file, in one run: the ratio of the medians must stay at or below
+// 1.2, and the install's peak memory at or below 64 MiB above the process's idle.
 // Exit status 0 when both hold.
 #include "core/services/api_config.h"
 #include "core/services/campaign_storage_service.h"
@@ -23,7 +23,6 @@
 #include <fstream>
 #include <memory>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -90,12 +89,6 @@ double statusMiB(const char* key) {
     return -1.0;
 }
 
-// Writes what earlier runs left in the page cache, outside the timing: the install puts its
-// files on the disk before it reports, and must not also pay for the files unzip left behind.
-void settleDisk() {
-    ::sync();
-}
-
 // Lets VmHWM start again from the current resident size.
 bool resetPeak() {
     std::ofstream clear("/proc/self/clear_refs");
@@ -139,7 +132,6 @@ int main(int argc, char** argv) {
     const QString campaigns = work.filePath(QStringLiteral("docs/Talevar/campaigns"));
 
     auto install = [&](const QString& slug) {
-        settleDisk();
         QElapsedTimer clock;
         clock.start();
         QEventLoop loop;
@@ -159,7 +151,6 @@ int main(int argc, char** argv) {
         return seconds;
     };
     auto unzip = [&](const QString& folder) {
-        settleDisk();
         QElapsedTimer clock;
         clock.start();
         const int status = QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), zipPath,
