@@ -12,14 +12,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace talevar {
@@ -111,68 +107,6 @@ QString relativeText(const fs::path& path, const fs::path& root) {
     return QFile::decodeName(QByteArray::fromStdString(path.lexically_relative(root).generic_string()));
 }
 
-// Puts files on the disk on a thread of its own while the next entries are unpacked: each flush
-// waits for the disk, and the waits overlap the unpacking instead of adding up after it.
-class BackgroundFlush {
-public:
-    BackgroundFlush() : m_thread([this] { run(); }) {}
-    ~BackgroundFlush() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_queue.clear();
-            m_closing = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-    BackgroundFlush(const BackgroundFlush&) = delete;
-    BackgroundFlush& operator=(const BackgroundFlush&) = delete;
-
-    void add(QString path) {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_queue.push_back(std::move(path));
-        }
-        m_changed.notify_all();
-    }
-
-    // Waits until every file added so far is on the disk; throws naming one that is not.
-    void wait() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
-        if (!m_failed.isEmpty())
-            throw std::runtime_error(QStringLiteral("Cannot flush %1 to the disk").arg(m_failed).toStdString());
-    }
-
-private:
-    void run() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_closing || !m_queue.empty(); });
-            if (m_closing)
-                return;
-            const QString path = m_queue.front();
-            m_queue.pop_front();
-            m_busy = true;
-            lock.unlock();
-            const bool flushed = platform::syncToDisk(path);
-            lock.lock();
-            m_busy = false;
-            if (!flushed && m_failed.isEmpty())
-                m_failed = path;
-            m_changed.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<QString> m_queue;
-    bool m_busy = false;
-    bool m_closing = false;
-    QString m_failed;
-    std::thread m_thread; // last: starts once the rest is made
-};
-
 } // namespace
 
 bool isStagingFolderName(const QString& name) {
@@ -218,10 +152,11 @@ public:
             writeEntries(reader, plan, progress);
             if (isThere(m_target))
                 keepInstalledEntries(m_target, nativePath(m_staging));
-            // The journal may only say "complete" once the files are on the disk; linked files
-            // are there already.
-            m_flush.add(m_staging);
-            m_flush.wait();
+            // The package's files are not flushed one by one: a killed process loses nothing
+            // the system holds, and flushing a package costs more than unpacking it. The journal
+            // and the renames are flushed in order, so that the sweep after a power cut still
+            // finds every folder; files written just before the cut may be lost with it.
+            syncFolder(m_staging);
             writeJournal(m_journal, {m_slug, JournalStep::Ready});
         } catch (const std::exception&) {
             undoStaging();
@@ -311,7 +246,6 @@ private:
             out.close();
             if (out.error() != QFileDevice::NoError)
                 throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()).toStdString());
-            m_flush.add(path);
             reachedBeforeReady(InstallStep::EntryWritten);
         }
     }
@@ -344,10 +278,8 @@ private:
                 } else {
                     std::error_code noLink;
                     fs::create_hard_link(e.path(), dest, noLink);
-                    if (noLink) {
+                    if (noLink)
                         fs::copy_file(e.path(), dest);
-                        m_flush.add(QFile::decodeName(QByteArray::fromStdString(dest.string())));
-                    }
                 }
                 reachedBeforeReady(InstallStep::EntryKept);
             } else if (isFolder && fs::is_directory(destStatus)) {
@@ -376,7 +308,6 @@ private:
     QString m_staging;
     QString m_journal;
     fs::path m_setAside;
-    BackgroundFlush m_flush; // the files written, on their way to the disk
 };
 
 void CampaignInstaller::install(const QString& zipPath, const QString& slug, const UnpackProgress& progress) const {
