@@ -54,7 +54,8 @@ void printUsage() {
         QStringLiteral("\n"
                        "--assets DIR   read the asset bundle from DIR/assets instead of the compiled-in one\n"
                        "Saved characters and campaigns live in the documents folder (TALEVAR_DOCUMENTS_DIR when set).\n"
-                       "Exit status: 0 success, 1 problems found, 2 wrong arguments or unreadable input.");
+                       "Exit status: 0 success, 1 problems found, 2 wrong arguments or unreadable input, 130 cancelled\n"
+                       "by Ctrl+C.");
     printLine(text);
 }
 
