@@ -2,7 +2,7 @@
 
 #include "core/json/json_reader.h"
 #include "core/models/campaign_models.h"
-#include "server/campaign_package.h"
+#include "server/package_builder.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "server/campaign_package.h"
+#include "server/package_builder.h"
 
 #include "core/services/storage_files.h"
 
