@@ -109,13 +109,16 @@ int exportStaticStore(CampaignStore& store, const QString& folder, bool clean) {
     if (!root.isEmpty() && (target == root || target.startsWith(root + QLatin1Char('/'))))
         fail(QStringLiteral("the export folder %1 is inside the store folder %2").arg(folder, store.root()));
 
-    store.buildAll();
+    // One snapshot throughout: files changing meanwhile fail the export rather than mix two states.
     const std::shared_ptr<const StoreSnapshot> snapshot = store.snapshot();
     QSet<QString> written;
     for (const StoreCampaign& campaign : snapshot->campaigns) {
-        const std::shared_ptr<const BuiltPackage> package = store.packages().find(campaign.packageKey);
-        if (!package)
-            fail(QStringLiteral("the package of %1 cannot be built").arg(campaign.slug));
+        std::shared_ptr<const BuiltPackage> package;
+        try {
+            package = store.packages().build(snapshot->packageJob(campaign));
+        } catch (const std::exception& e) {
+            fail(QStringLiteral("the package of %1 cannot be built: %2").arg(campaign.slug, QString::fromUtf8(e.what())));
+        }
         const QString hashedName = QStringLiteral("packages/%1-%2.zip").arg(campaign.slug, package->sha256);
         const QString plainName = QStringLiteral("packages/%1.zip").arg(campaign.slug);
         const QString hashed = folder + QLatin1Char('/') + hashedName;
