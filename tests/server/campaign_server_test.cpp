@@ -85,10 +85,13 @@ TEST_F(CampaignServerTest, CatalogueOffersEveryReadableFolderAsUtf8Json) {
 }
 
 TEST_F(CampaignServerTest, PackageHoldsTheFolderFilesWithCampaignJsonFirst) {
-    const Files expected = filesBelow(lantern());
-    // A link to a file outside the campaign folder never goes into a package.
+    Files expected = filesBelow(lantern());
+    // A link to a file outside the campaign folder never goes into a package; one to a file
+    // inside it does, with that file's bytes.
     writeFile(m_dir.path() + QStringLiteral("/secret.txt"), "not for download");
     ASSERT_TRUE(QFile::link(m_dir.path() + QStringLiteral("/secret.txt"), lantern() + QStringLiteral("/leak.txt")));
+    ASSERT_TRUE(QFile::link(lantern() + QStringLiteral("/cover.jpg"), lantern() + QStringLiteral("/chapter_01/scene.jpg")));
+    expected[QStringLiteral("chapter_01/scene.jpg")] = readFile(lantern() + QStringLiteral("/cover.jpg"));
 
     ServerRun server(root());
     const httplib::Result result = server.get("/packages/lantern.zip");
