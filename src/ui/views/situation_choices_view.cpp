@@ -46,12 +46,14 @@ QHBoxLayout* headerRow(const QString& iconName, QLabel* label, QWidget* parent) 
 }
 
 // The description as rich text, only to give the serif room between its lines; paragraphs
-// are separated by blank lines in the story text.
+// are separated by blank lines in the story text. The space goes between paragraphs only, so
+// nothing blank trails the last line.
 QString descriptionHtml(const QString& text) {
     static const QRegularExpression blankLines(QStringLiteral("\\n\\s*\\n"));
     QString html;
     for (const QString& paragraph : text.split(blankLines, Qt::SkipEmptyParts)) {
-        html += QStringLiteral("<p style=\"margin: 0 0 12px 0; line-height: 145%;\">") +
+        const int above = html.isEmpty() ? 0 : 12;
+        html += QStringLiteral("<p style=\"margin: %1px 0 0 0; line-height: 145%;\">").arg(above) +
                 paragraph.trimmed().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
                 QStringLiteral("</p>");
     }
@@ -87,6 +89,9 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
     m_description->setTextFormat(Qt::RichText);
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // With its default indent a framed label measures its height for a narrower text than it
+    // lays out, and keeps a blank line or two below the text; the padding gives the room.
+    m_description->setIndent(0);
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Takes the focus when no choice can, so the keyboard stays in the story.
     m_description->setFocusPolicy(Qt::StrongFocus);

@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
 
 using namespace talevar;
 
@@ -109,6 +112,43 @@ TEST_F(StoryScreenTest, NumberKeysTakeTheMatchingEnabledChoice) {
     QTest::keyClick(&window, Qt::Key_1);
     EXPECT_EQ(fixture.state().currentNodeId, QStringLiteral("hall"));
     EXPECT_EQ(fixture.state().moves, 1);
+}
+
+// The height of a label's rich text laid out as the label lays it out (in its contents
+// rectangle, without a document margin), not counting space after the last paragraph.
+int laidOutTextHeight(const QLabel* label) {
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(label->font());
+    doc.setHtml(label->text());
+    doc.setTextWidth(label->contentsRect().width());
+    return qCeil(doc.size().height() - doc.lastBlock().blockFormat().bottomMargin());
+}
+
+TEST(StoryTextHeightTest, TheStoryTextIsAsTallAsItsLinesAtEveryWidth) {
+    test::StoryFixture fixture;
+    ASSERT_TRUE(fixture.start(QStringLiteral("hearth")));
+    for (const bool embedded : {false, true}) {
+        for (const int width : {300, 333, 360, 397, 420, 455, 512, 560, 631, 700, 812, 900}) {
+            SCOPED_TRACE(testing::Message() << (embedded ? "embedded " : "standalone ") << width);
+            QWidget window;
+            auto* view = new SituationChoicesView(fixture.ctx, embedded, &window);
+            if (embedded) {
+                view->setGeometry(0, 0, width, view->heightForWidth(width));
+                window.resize(width, view->height());
+            } else {
+                auto* layout = new QVBoxLayout(&window);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->addWidget(view);
+                window.resize(width, 2000);
+            }
+            window.show();
+            QApplication::processEvents();
+            const QLabel* text = view->storyText();
+            const QMargins margins = text->contentsMargins();
+            EXPECT_EQ(text->height() - margins.top() - margins.bottom(), laidOutTextHeight(text));
+        }
+    }
 }
 
 TEST_F(StoryScreenTest, AFailingChoiceShowsItsErrorAndTheStoryStaysPlayable) {
