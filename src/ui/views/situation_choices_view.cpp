@@ -114,14 +114,15 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
     column->addLayout(m_choicesLayout);
     column->addStretch(1);
 
-    m_outer = new QVBoxLayout(this);
-    m_outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new OverlayScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("situationScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_outer->addWidget(m_scroll);
-    m_embedded = !embedded; // so that setEmbedded places the content
+    m_scroll->setWidget(m_content);
+    outer->addWidget(m_scroll);
+    m_content->installEventFilter(this);
     setEmbedded(embedded);
 
     // Number keys play the story: key n takes the n-th button when it is enabled. A held key
@@ -173,19 +174,25 @@ void SituationChoicesView::setEmbedded(bool embedded) {
     if (embedded == m_embedded)
         return;
     m_embedded = embedded;
-    if (embedded) {
-        m_scroll->takeWidget();
-        m_scroll->hide();
-        m_content->setParent(this);
-        m_outer->addWidget(m_content);
-        m_content->show();
-    } else {
-        m_outer->removeWidget(m_content);
-        m_scroll->setWidget(m_content);
-        m_scroll->show();
-    }
-    // Moving the content to another parent puts it at the end of the window's Tab chain.
-    chainTabOrder();
+    // The content stays in the scroll area either way: moving it to another parent would hide
+    // the focused choice for a moment, and Qt would hand the focus on to the next control in
+    // the window. Embedded, the panel is as tall as its content, so the area has nothing to scroll.
+    updateGeometry();
+}
+
+bool SituationChoicesView::hasHeightForWidth() const {
+    return m_embedded;
+}
+
+int SituationChoicesView::heightForWidth(int width) const {
+    return m_embedded ? m_content->heightForWidth(width) : QWidget::heightForWidth(width);
+}
+
+bool SituationChoicesView::eventFilter(QObject* watched, QEvent* event) {
+    // Embedded, a change of content changes the panel's height, which the shell's column places.
+    if (watched == m_content && event->type() == QEvent::LayoutRequest && m_embedded)
+        updateGeometry();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SituationChoicesView::chainTabOrder() {
