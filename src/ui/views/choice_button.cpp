@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace talevar {
@@ -16,6 +17,8 @@ namespace talevar {
 namespace {
 
 constexpr int kRadius = 10;
+// Room kept around a choice scrolled into view, so the ones beside it show too.
+constexpr int kScrollMargin = 24;
 
 QLabel* makeText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     QLabel* label = makeTextLabel(text, font, color, parent);
@@ -111,6 +114,19 @@ void ChoiceButton::paintEvent(QPaintEvent*) {
     p.setBrush(fill);
     const qreal inset = ring ? 1.0 : 0.5;
     p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kRadius, kRadius);
+}
+
+void ChoiceButton::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    // Tabbing to a choice brings it into view in every scroll area around it, innermost first
+    // (the panel's own list, then the shell's column). A step that moves the focus
+    // leaves the scrolling alone, so the new text is not scrolled past.
+    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
+        return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w))
+            area->ensureWidgetVisible(this, kScrollMargin, kScrollMargin);
+    }
 }
 
 void ChoiceButton::keyPressEvent(QKeyEvent* event) {

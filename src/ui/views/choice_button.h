@@ -15,6 +15,7 @@ namespace talevar {
 // padlock with the lock reason (locked). A locked button is disabled, so it ignores clicks.
 // Assistive tools read the choice's text as its name and the check line or the lock reason
 // as its description. Enter and Space take it; a held key or a double click takes it once.
+// Tabbing to it scrolls it into view.
 class ChoiceButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

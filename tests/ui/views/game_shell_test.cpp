@@ -12,6 +12,8 @@
 #include "ui/widgets/overlay_scroll_area.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpontaneKeyEvent>
 #include <QTest>
@@ -269,6 +271,80 @@ TEST_F(GameShellTest, AFocusedEntryHandsTheFocusToItsTwinWhenTheBarsSwap) {
     EXPECT_EQ(QApplication::focusWidget(), button(QStringLiteral("navButtonMap")));
     // Nothing was opened on the way.
     EXPECT_EQ(ModalSheet::topSheet(&shell), nullptr);
+}
+
+// True when every scroll area around w shows all of it.
+bool fullyInView(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(p);
+        if (!area)
+            continue;
+        const QRect inViewport(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+        if (!area->viewport()->rect().contains(inViewport))
+            return false;
+    }
+    return true;
+}
+
+// A long passage with ten choices: more than any layout shows at once.
+class LongStoryShellTest : public GameShellTest {
+protected:
+    LongStoryShellTest() : GameShellTest(QStringLiteral("hearth")) {}
+};
+
+TEST_F(LongStoryShellTest, TheStoryWrapsToTheVisibleColumnInEveryLayout) {
+    for (const QSize& size : kLayoutWalk) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        showAt(size);
+        resizeTo(size);
+        // Nothing to scroll sideways, in the shell's body or in the panel.
+        EXPECT_EQ(shell.body()->scrollArea()->horizontalScrollBar()->maximum(), 0);
+        for (QScrollArea* area : situation()->findChildren<QScrollArea*>())
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+        // The text and every choice lie within the window's width.
+        const int right = shell.width();
+        QList<QWidget*> parts{situation()->storyText()};
+        for (ChoiceButton* b : situation()->choiceButtons())
+            parts.append(b);
+        for (QWidget* part : parts) {
+            const QRect inShell(part->mapTo(&shell, QPoint(0, 0)), part->size());
+            EXPECT_GE(inShell.left(), 0) << part->objectName().toStdString();
+            EXPECT_LE(inShell.right(), right - 1) << part->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(LongStoryShellTest, TabBringsEveryChoiceIntoViewInEveryLayout) {
+    for (const QSize& size : {QSize(1280, 860), QSize(1000, 860), QSize(700, 860)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        showAt(size);
+        resizeTo(size);
+        situation()->storyText()->setFocus(Qt::TabFocusReason);
+        int seen = 0;
+        for (ChoiceButton* expected : situation()->choiceButtons()) {
+            if (expected->isLocked())
+                continue;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), expected);
+            EXPECT_TRUE(fullyInView(expected)) << expected->choice().id.toStdString();
+            ++seen;
+        }
+        EXPECT_EQ(seen, 8);
+        // Shift+Tab from the app bar's first button wraps round to the last choice, from
+        // outside the story's scroll areas.
+        for (QScrollArea* area : shell.findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(0);
+        button(QStringLiteral("libraryButton"))->setFocus(Qt::TabFocusReason);
+        ASSERT_FALSE(fullyInView(situation()->choiceButtons().last()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        if (!shell.isWideLayout()) // the bottom bar comes last in the narrow layout
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        auto* last = qobject_cast<ChoiceButton*>(QApplication::focusWidget());
+        ASSERT_NE(last, nullptr) << QApplication::focusWidget()->objectName().toStdString();
+        EXPECT_EQ(last->choice().id, QStringLiteral("leave"));
+        EXPECT_TRUE(fullyInView(last));
+    }
 }
 
 } // namespace
