@@ -125,12 +125,12 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
     m_content->installEventFilter(this);
     setEmbedded(embedded);
 
-    // Number keys play the story: key n takes the n-th button when it is enabled. A held key
-    // does not repeat: one step per press.
+    // Number keys play the story: key n takes the n-th button (the one whose cap shows n) when
+    // it is enabled. A held key does not repeat: one step per press.
     for (int n = 1; n <= 9; ++n) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::Key_0 + n), this);
         shortcut->setAutoRepeat(false);
-        shortcut->setWhatsThis(QStringLiteral("Take the choice with that number"));
+        shortcut->setWhatsThis(QStringLiteral("Take the choice marked with that number"));
         shortcut->setProperty("helpKeys", QStringLiteral("1 \u2013 9"));
         connect(shortcut, &QShortcut::activated, this, [this, n] { takeChoiceNumber(n); });
     }
@@ -319,7 +319,8 @@ void SituationChoicesView::rebuildChoices() {
     }
     m_buttons.clear();
     for (const Entry& entry : entries) {
-        auto* button = new ChoiceButton(*entry.choice, entry.enabled, entry.lockReason, m_content);
+        auto* button = new ChoiceButton(*entry.choice, entry.enabled, entry.lockReason,
+                                        choiceKeyNumber(int(m_buttons.size())), m_content);
         const Choice choice = *entry.choice;
         connect(button, &ChoiceButton::clicked, this, [this, choice] { takeChoice(choice); });
         m_choicesLayout->addWidget(button);
@@ -371,6 +372,7 @@ bool SituationChoicesView::takeChoiceNumber(int number) {
     if (!m_acceptsInput || isCoveredByOverlay() || number < 1 || number > m_buttons.size())
         return false;
     ChoiceButton* button = m_buttons.at(number - 1);
+    // Its cap shows the number; a locked choice ignores its key as it ignores a click.
     if (button->isLocked())
         return false;
     takeChoice(button->choice());

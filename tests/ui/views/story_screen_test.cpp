@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 
 using namespace talevar;
 
@@ -112,6 +113,99 @@ TEST_F(StoryScreenTest, NumberKeysTakeTheMatchingEnabledChoice) {
     QTest::keyClick(&window, Qt::Key_1);
     EXPECT_EQ(fixture.state().currentNodeId, QStringLiteral("hall"));
     EXPECT_EQ(fixture.state().moves, 1);
+}
+
+// The key cap drawn on a choice, or nullptr when it shows none.
+QLabel* keyCap(ChoiceButton* b) {
+    auto* cap = b->findChild<QLabel*>(QStringLiteral("choiceKeyCap"));
+    return cap && cap->isVisibleTo(b) ? cap : nullptr;
+}
+
+// The brightest grey level of a widget's own pixels, to tell a bright cap from a dimmed one.
+int brightest(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    int best = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            best = std::max(best, qGray(image.pixel(x, y)));
+    return best;
+}
+
+TEST_F(StoryScreenTest, EveryChoiceShowsTheKeyThatTakesItDimmedWhenLocked) {
+    const struct {
+        QString id;
+        QString key;
+        bool locked;
+    } cases[] = {
+        {QStringLiteral("walk"), QStringLiteral("1"), false},
+        {QStringLiteral("sneak"), QStringLiteral("2"), false},
+        {QStringLiteral("key_door"), QStringLiteral("3"), true},
+        {QStringLiteral("barred"), QStringLiteral("4"), true},
+        {QStringLiteral("fumble"), QStringLiteral("5"), false},
+    };
+    int brightestLocked = 0;
+    int dimmestEnabled = 255;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        ChoiceButton* b = button(c.id);
+        ASSERT_EQ(b->isLocked(), c.locked);
+        QLabel* cap = keyCap(b);
+        ASSERT_NE(cap, nullptr);
+        EXPECT_EQ(cap->text(), c.key);
+        // Assistive tools still read the choice by its text alone.
+        EXPECT_EQ(b->accessibleName(), b->choice().text);
+        const int level = brightest(cap);
+        if (c.locked)
+            brightestLocked = std::max(brightestLocked, level);
+        else
+            dimmestEnabled = std::min(dimmestEnabled, level);
+    }
+    EXPECT_LT(brightestLocked + 60, dimmestEnabled);
+}
+
+TEST_F(StoryScreenTest, KeysKeepTheirNumbersWhenChoicesLockOrUnlock) {
+    QTest::keyClick(&window, Qt::Key_1); // walk
+    ASSERT_EQ(fixture.state().currentNodeId, QStringLiteral("hall"));
+    settle();
+    const auto caps = [this] {
+        QStringList shown;
+        for (ChoiceButton* b : view->choiceButtons())
+            shown << b->choice().id + QLatin1Char('=') + (keyCap(b) ? keyCap(b)->text() : QString());
+        return shown;
+    };
+    const QStringList hall{QStringLiteral("light=1"), QStringLiteral("back=2"), QStringLiteral("restart_chapter=3")};
+    EXPECT_EQ(caps(), hall);
+    EXPECT_FALSE(button(QStringLiteral("light"))->isLocked());
+
+    QTest::keyClick(&window, Qt::Key_1); // light: the choice locks behind it
+    ASSERT_TRUE(fixture.state().playerState->flags.value(QStringLiteral("lit"), false));
+    settle();
+    EXPECT_TRUE(button(QStringLiteral("light"))->isLocked());
+    EXPECT_EQ(caps(), hall);
+    // Its key does nothing now, as a click on it does; the next key still takes its own choice.
+    const int moves = fixture.state().moves;
+    QTest::keyClick(&window, Qt::Key_1);
+    EXPECT_EQ(fixture.state().moves, moves);
+    QTest::keyClick(&window, Qt::Key_2);
+    EXPECT_EQ(fixture.state().currentNodeId, QStringLiteral("entrance"));
+}
+
+TEST(StoryKeyCapTest, ChoicesPastTheNinthHaveNoKey) {
+    test::StoryFixture fixture;
+    ASSERT_TRUE(fixture.start(QStringLiteral("hearth")));
+    SituationChoicesView view(fixture.ctx, false);
+    const QList<ChoiceButton*> buttons = view.choiceButtons();
+    ASSERT_EQ(buttons.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        QLabel* cap = keyCap(buttons.at(i));
+        if (i < 9) {
+            ASSERT_NE(cap, nullptr);
+            EXPECT_EQ(cap->text(), QString::number(i + 1));
+        } else {
+            EXPECT_EQ(cap, nullptr);
+        }
+    }
 }
 
 // The height of a label's rich text laid out as the label lays it out (in its contents
