@@ -39,13 +39,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&shell));
     }
     SituationChoicesView* situation() const { return shell.body()->situation(); }
-    ChoiceButton* choiceButton(const QString& id) const {
-        for (ChoiceButton* b : situation()->choiceButtons())
-            if (b->choice().id == id)
-                return b;
-        ADD_FAILURE() << "no button " << id.toStdString();
-        return nullptr;
-    }
+    ChoiceButton* choiceButton(const QString& id) const { return test::choiceButtonOf(situation(), id); }
     // Resizes the shown window and lets the layouts settle.
     void resizeTo(const QSize& size) {
         shell.resize(size);

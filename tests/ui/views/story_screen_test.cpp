@@ -38,13 +38,7 @@ protected:
     // New choices ignore input for a moment after they are shown.
     void settle() { EXPECT_TRUE(QTest::qWaitFor([this] { return view->acceptsInput(); })); }
 
-    ChoiceButton* button(const QString& id) const {
-        for (ChoiceButton* b : view->choiceButtons())
-            if (b->choice().id == id)
-                return b;
-        ADD_FAILURE() << "no button " << id.toStdString();
-        return nullptr;
-    }
+    ChoiceButton* button(const QString& id) const { return test::choiceButtonOf(view, id); }
 
     test::StoryFixture fixture;
     QWidget window;
