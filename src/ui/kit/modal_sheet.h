@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QPointer>
+#include "ui/kit/window_overlay.h"
+
 #include <QVariant>
-#include <QWidget>
 
 class QVariantAnimation;
 
@@ -21,7 +21,7 @@ class ModalSheetSurface;
 // a click on the surface or handle that no control inside takes, a drag down, or Escape.
 // closed() is emitted once per sheet when it closes that way; a sheet destroyed together
 // with its window emits nothing.
-class ModalSheet : public QWidget {
+class ModalSheet : public WindowOverlay {
     Q_OBJECT
 public:
     // Opens at once over the window of context, which must not be null (the helper
@@ -34,7 +34,6 @@ public:
     QWidget* surface() const { return m_surface; }
     // The geometry the surface takes when fully open, in this widget's coordinates.
     QRect restingSurfaceGeometry() const;
-    bool isClosing() const { return m_finished; }
 
     // The sheet that holds widget (walking up its parents), or nullptr.
     static ModalSheet* of(const QWidget* widget);
@@ -53,12 +52,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
+    void windowResized() override;
+    void scrimClicked() override { dismiss(); }
 
 private:
     friend class detail::ModalSheetSurface;
@@ -71,12 +67,9 @@ private:
 
     QWidget* m_surface = nullptr;
     QWidget* m_content = nullptr;
-    QPointer<QWidget> m_previousFocus;
     QVariantAnimation* m_animation = nullptr;
     qreal m_openProgress = 0.0;
     int m_dragOffset = 0;
-    bool m_pressOnScrim = false;
-    bool m_finished = false;
 };
 
 } // namespace talevar
