@@ -4,6 +4,7 @@
 #include "core/state/app_context.h"
 #include "core/state/game_controller.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/confirm_dialog.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/theme.h"
 #include "ui/views/campaign_store_modal.h"
@@ -19,7 +20,6 @@
 #include "ui/widgets/start_run.h"
 #include "ui/widgets/tappable_card.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -194,46 +194,15 @@ void CampaignSelectorView::openCharacterSheet() {
 }
 
 void CampaignSelectorView::confirmUninstall(const CampaignManifest& campaign) {
-    auto* dialog = new QDialog(this);
+    auto* dialog = new ConfirmDialog(this, QStringLiteral("Uninstall Campaign"), uninstallConfirmationText(campaign),
+                                     QStringLiteral("Cancel"), QStringLiteral("Uninstall"));
     dialog->setObjectName(QStringLiteral("uninstallDialog"));
-    dialog->setWindowTitle(QStringLiteral("Uninstall Campaign"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMinimumWidth(420);
-    dialog->setMaximumWidth(560);
-
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(theme::spacingHuge, theme::spacingHuge, theme::spacingHuge, theme::spacingLarge);
-    layout->setSpacing(theme::spacingLarge);
-    auto* title = new QLabel(QStringLiteral("Uninstall Campaign"), dialog);
-    title->setObjectName(QStringLiteral("uninstallDialogTitle"));
-    title->setFont(theme::uiFont(theme::fontSizeHeadline, QFont::DemiBold));
-    layout->addWidget(title);
-    auto* text = new QLabel(uninstallConfirmationText(campaign), dialog);
-    text->setObjectName(QStringLiteral("uninstallDialogText"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::cssColor(theme::textSecondary)));
-    layout->addWidget(text);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("uninstallCancelButton"));
-    theme::setButtonVariant(cancel, theme::ButtonVariant::Text);
-    auto* confirm = new QPushButton(QStringLiteral("Uninstall"), dialog);
-    confirm->setObjectName(QStringLiteral("uninstallConfirmButton"));
-    theme::setButtonVariant(confirm, theme::ButtonVariant::Danger);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
-    // Cancel is the safe default for Enter.
-    cancel->setDefault(true);
-
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    connect(dialog, &QDialog::accepted, this, [this, campaign] { uninstall(campaign); });
-    dialog->open();
-    cancel->setFocus();
+    dialog->titleLabel()->setObjectName(QStringLiteral("uninstallDialogTitle"));
+    dialog->textLabel()->setObjectName(QStringLiteral("uninstallDialogText"));
+    dialog->cancelButton()->setObjectName(QStringLiteral("uninstallCancelButton"));
+    dialog->confirmButton()->setObjectName(QStringLiteral("uninstallConfirmButton"));
+    theme::setButtonVariant(dialog->confirmButton(), theme::ButtonVariant::Danger);
+    connect(dialog, &ConfirmDialog::confirmed, this, [this, campaign] { uninstall(campaign); });
 }
 
 void CampaignSelectorView::uninstall(const CampaignManifest& campaign) {

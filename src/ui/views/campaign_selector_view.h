@@ -34,7 +34,8 @@ public:
     const std::optional<Protagonist>& character() const { return m_character; }
 
     // Asks whether to uninstall campaign and, when confirmed and done, reloads the campaign
-    // and character lists. Returns at once; the dialog is "uninstallDialog".
+    // and character lists. Returns at once; the question is a ConfirmDialog named
+    // "uninstallDialog" over the window.
     void confirmUninstall(const CampaignManifest& campaign);
 
 private:
