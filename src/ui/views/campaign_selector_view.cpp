@@ -20,11 +20,15 @@
 #include "ui/widgets/start_run.h"
 #include "ui/widgets/tappable_card.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace talevar {
 
@@ -65,9 +69,10 @@ CampaignSelectorView::CampaignSelectorView(AppContext& ctx, std::optional<Protag
     connect(bar->setLeadingButton(QStringLiteral("group"), QStringLiteral("Select Character"),
                                   QStringLiteral("selectCharacterButton")),
             &QToolButton::clicked, this, &CampaignSelectorView::openCharacterSelection);
-    connect(bar->addActionButton(QStringLiteral("storefront"), QStringLiteral("Campaign Store"),
-                                 QStringLiteral("campaignStoreButton")),
-            &QToolButton::clicked, this, &CampaignSelectorView::openStore);
+    QToolButton* store = bar->addActionButton(QStringLiteral("storefront"), QStringLiteral("Campaign Store"),
+                                              QStringLiteral("campaignStoreButton"));
+    connect(store, &QToolButton::clicked, this, &CampaignSelectorView::openStore);
+    m_storeButton = store;
     if (m_character) {
         connect(bar->addActionButton(QStringLiteral("health_and_safety"), QStringLiteral("Character"),
                                      QStringLiteral("characterButton")),
@@ -88,15 +93,22 @@ CampaignSelectorView::CampaignSelectorView(AppContext& ctx, std::optional<Protag
 CampaignSelectorView::~CampaignSelectorView() = default;
 
 void CampaignSelectorView::rebuildBody() {
-    m_body->showProvider(m_ctx.campaignListProvider(), QStringLiteral("Failed to load campaigns:\n"),
-                         QStringLiteral("No campaigns installed."),
+    CampaignListProvider& campaigns = m_ctx.campaignListProvider();
+    m_body->showProvider(campaigns, QStringLiteral("Failed to load campaigns:\n"), QStringLiteral("No campaigns installed."),
                          [this](const CampaignManifest& campaign) { return buildCard(campaign); });
+    if (m_focusAfterReload && !campaigns.isLoading()) {
+        const QStringList paths = *std::exchange(m_focusAfterReload, std::nullopt);
+        // Unless the reader has put the focus somewhere else meanwhile.
+        if (QWidget* focused = QApplication::focusWidget(); !focused || focused == m_body)
+            placeFocusAfterUninstall(paths);
+    }
 }
 
 QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {
     auto* card = new TappableCard;
     card->setObjectName(QStringLiteral("campaignCard"));
     card->setProperty("campaignTitle", campaign.title);
+    card->setProperty("campaignPath", campaign.path);
     card->setAccessibleName(campaign.title);
     card->setAccessibleDescription(chapterChipText(campaign) + QStringLiteral(". ") + campaign.description);
     card->setFixedHeight(kCardHeight);
@@ -206,10 +218,39 @@ void CampaignSelectorView::confirmUninstall(const CampaignManifest& campaign) {
 }
 
 void CampaignSelectorView::uninstall(const CampaignManifest& campaign) {
+    // The neighbours of the card that goes: the next one, then the previous one.
+    QStringList neighbours;
+    const QList<QWidget*> cards = m_body->cards();
+    const auto removed = std::find_if(cards.cbegin(), cards.cend(), [&](const QWidget* card) {
+        return card->property("campaignPath").toString() == campaign.path;
+    });
+    if (removed != cards.cend()) {
+        const qsizetype index = removed - cards.cbegin();
+        if (index + 1 < cards.size())
+            neighbours.append(cards.at(index + 1)->property("campaignPath").toString());
+        if (index > 0)
+            neighbours.append(cards.at(index - 1)->property("campaignPath").toString());
+    }
     if (!m_ctx.campaignStorage().deleteCampaign(campaign))
         return;
+    // The body holds the focus while the list reloads, so no key lands on a control the
+    // reader did not choose; the reloaded list then hands it on.
+    m_focusAfterReload = neighbours;
+    m_body->setFocus(Qt::OtherFocusReason);
     m_ctx.campaignListProvider().invalidate();
     m_ctx.characterListProvider().invalidateAll();
+}
+
+void CampaignSelectorView::placeFocusAfterUninstall(const QStringList& campaignPaths) {
+    for (const QString& path : campaignPaths) {
+        for (QWidget* card : m_body->cards()) {
+            if (card->property("campaignPath").toString() == path) {
+                m_body->focusCard(card);
+                return;
+            }
+        }
+    }
+    m_storeButton->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace talevar

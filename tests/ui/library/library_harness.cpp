@@ -35,11 +35,10 @@ void copyFolder(const QString& from, const QString& to) {
 
 } // namespace
 
-LibraryHarness::LibraryHarness(const QStringList& installed) {
+LibraryHarness::LibraryHarness(const QStringList& installed, const QString& bundle) {
     for (const QString& name : installed)
         copyFolder(fixturePath(QStringLiteral("library/installed/") + name), installedPath(name));
-    m_ctx = std::make_unique<AppContext>(
-        std::make_shared<FolderAssetBundle>(fixturePath(QStringLiteral("library/bundle"))));
+    m_ctx = std::make_unique<AppContext>(std::make_shared<FolderAssetBundle>(fixturePath(bundle)));
     m_window = std::make_unique<QWidget>();
     m_window->setObjectName(QStringLiteral("testWindow"));
     auto* layout = new QVBoxLayout(m_window.get());

@@ -1,6 +1,6 @@
 // The library pages by keyboard and over repeated use: the uninstall chip takes Enter, the
-// uninstall question inside the window, the page stack stays shallow across selection
-// cycles, and a narrow character sheet fits its content.
+// uninstall question inside the window, where the focus goes after an uninstall, the page
+// stack stays shallow across selection cycles, and a narrow character sheet fits its content.
 #include "library_harness.h"
 
 #include "core/state/game_controller.h"
@@ -122,6 +122,58 @@ TEST(LibraryKeyboard, UninstallQuestionIsAskedInsideTheWindowAndOnlyItsConfirmBu
         QTest::qWait(20); // a start would run on the next turn of the event loop
         EXPECT_FALSE(h.ctx().gameControllerProvider().state().isInGame);
         EXPECT_EQ(h.stack()->depth(), 1);
+    }
+}
+
+TEST(LibraryKeyboard, AfterAnUninstallTheFocusGoesToTheNextCardElseThePreviousElseTheStoreButton) {
+    const QStringList three = {QStringLiteral("tide"), QStringLiteral("saga"), QStringLiteral("blank")};
+    const QString bare = QStringLiteral("library/bare_bundle");
+    struct Case {
+        const char* name;
+        QStringList installed;
+        QString bundle;
+        int removed; // index of the card uninstalled
+        int focused; // index, in the list before, of the card that gets the focus; -1: the store button
+    };
+    const Case cases[] = {
+        {"first card", three, QStringLiteral("library/bundle"), 0, 1},
+        {"middle card", three, QStringLiteral("library/bundle"), 1, 2},
+        {"last download, before the shipped campaign", three, QStringLiteral("library/bundle"), 2, 3},
+        {"last card", {QStringLiteral("tide"), QStringLiteral("saga")}, bare, 1, 0},
+        {"only card", {QStringLiteral("tide")}, bare, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryHarness h(c.installed, c.bundle);
+        CampaignSelectorView* view = showLibrary(h);
+        QStringList titles;
+        for (TappableCard* card : cardsOf(view, QStringLiteral("campaignCard")))
+            titles.append(card->property("campaignTitle").toString());
+        ASSERT_LT(c.removed, titles.size());
+
+        ConfirmDialog* dialog = askToUninstall(h, view, titles.at(c.removed));
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog->cancelButton(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return !h.ctx().campaignListProvider().isLoading() &&
+                   cardsOf(view, QStringLiteral("campaignCard")).size() == titles.size() - 1;
+        }));
+        QApplication::processEvents();
+
+        QWidget* focused = QApplication::focusWidget();
+        if (c.focused < 0) {
+            EXPECT_EQ(focused, view->findChild<QToolButton*>(QStringLiteral("campaignStoreButton")));
+            continue;
+        }
+        TappableCard* expected = cardWith(view, QStringLiteral("campaignCard"), "campaignTitle", titles.at(c.focused));
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(focused, expected);
+        // Tab goes on from there (to the card's own chip), not from the top of the library.
+        if (auto* chip = expected->findChild<Chip*>(QStringLiteral("uninstallChip"))) {
+            QTest::keyClick(focused, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), chip);
+        }
     }
 }
 
