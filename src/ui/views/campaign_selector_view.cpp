@@ -12,6 +12,7 @@
 #include "ui/views/character_sheet_view.h"
 #include "ui/widgets/dynamic_asset_image.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/gradient_shade.h"
 #include "ui/widgets/modal_sheet_helper.h"
 #include "ui/widgets/page_app_bar.h"
@@ -21,7 +22,6 @@
 #include "ui/widgets/tappable_card.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -36,6 +36,59 @@ namespace {
 
 constexpr int kCardHeight = 280;
 constexpr int kMaxContentWidth = 960;
+// The chips stay beside the title only while the title keeps at least this much room.
+constexpr int kMinTitleWidth = 220;
+
+// The top of a library card: the title and author, with the chips beside them while the card
+// is wide enough, else on a line of their own below (wrapping when even that is too narrow),
+// so a narrow window never cuts a chip off.
+class CardTop : public QWidget {
+public:
+    CardTop(QWidget* heading, QWidget* chips, QWidget* parent) : QWidget(parent), m_heading(heading), m_chips(chips) {
+        m_heading->setParent(this);
+        m_chips->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const int heading = m_heading->sizeHint().height();
+        if (chipsBeside(width))
+            return std::max(heading, m_chips->sizeHint().height());
+        return heading + theme::spacing + m_chips->heightForWidth(width);
+    }
+    QSize sizeHint() const override {
+        const int width = chipsLineWidth() + theme::spacing + m_heading->sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override {
+        const int width = std::max(m_heading->minimumSizeHint().width(), m_chips->minimumSizeHint().width());
+        return {width, heightForWidth(width)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int width = this->width();
+        const int heading = m_heading->sizeHint().height();
+        if (chipsBeside(width)) {
+            const int chips = chipsLineWidth();
+            m_heading->setGeometry(0, 0, width - chips - theme::spacing, heading);
+            m_chips->setGeometry(width - chips, 0, chips, m_chips->sizeHint().height());
+        } else {
+            m_heading->setGeometry(0, 0, width, heading);
+            m_chips->setGeometry(0, heading + theme::spacing, width, m_chips->heightForWidth(width));
+        }
+    }
+
+private:
+    int chipsLineWidth() const { return static_cast<const FlowLayout*>(m_chips->layout())->oneLineWidth(); }
+    bool chipsBeside(int width) const { return width >= chipsLineWidth() + theme::spacing + kMinTitleWidth; }
+
+    QWidget* m_heading;
+    QWidget* m_chips;
+};
 
 } // namespace
 
@@ -131,36 +184,39 @@ QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {
     content->setContentsMargins(theme::spacingHuge, theme::spacingLarge + 4, theme::spacingHuge, theme::spacingLarge + 4);
     content->setSpacing(theme::spacing);
 
-    auto* top = new QHBoxLayout;
-    top->setSpacing(theme::spacing);
-    auto* heading = new QVBoxLayout;
-    heading->setSpacing(2);
-    auto* title = new ElidedLabel(campaign.title, 1, card);
+    auto* heading = new QWidget;
+    auto* headingColumn = new QVBoxLayout(heading);
+    headingColumn->setContentsMargins(0, 0, 0, 0);
+    headingColumn->setSpacing(2);
+    auto* title = new ElidedLabel(campaign.title, 1, heading);
     title->setObjectName(QStringLiteral("campaignTitle"));
     title->setFont(theme::uiFont(theme::fontSizeHeadline + 2, QFont::Bold));
     title->setColor(theme::gold);
-    heading->addWidget(title);
-    auto* author = new ElidedLabel(QStringLiteral("by ") + campaign.author, 1, card);
+    headingColumn->addWidget(title);
+    auto* author = new ElidedLabel(QStringLiteral("by ") + campaign.author, 1, heading);
     author->setObjectName(QStringLiteral("campaignAuthor"));
     author->setFont(theme::uiFont(theme::fontSizeBody));
     author->setColor(theme::textSecondary);
-    heading->addWidget(author);
-    top->addLayout(heading, 1);
+    headingColumn->addWidget(author);
 
+    auto* chips = new QWidget;
+    chips->setObjectName(QStringLiteral("campaignChips"));
+    auto* chipFlow = new FlowLayout(chips, theme::spacing);
     if (!campaign.isBundled) {
-        auto* uninstall = new Chip(QStringLiteral("delete"), QStringLiteral("Uninstall"), Chip::Tone::Danger, card);
+        auto* uninstall = new Chip(QStringLiteral("delete"), QStringLiteral("Uninstall"), Chip::Tone::Danger, chips);
         uninstall->setObjectName(QStringLiteral("uninstallChip"));
         uninstall->setClickable(true);
         uninstall->setToolTip(QStringLiteral("Uninstall Campaign"));
         uninstall->setAccessibleName(QStringLiteral("Uninstall"));
         uninstall->setAccessibleDescription(QStringLiteral("Uninstall ") + campaign.title);
         connect(uninstall, &Chip::clicked, this, [this, campaign] { confirmUninstall(campaign); });
-        top->addWidget(uninstall, 0, Qt::AlignTop);
+        chipFlow->addWidget(uninstall);
     }
-    auto* chapters = new Chip(QStringLiteral("menu_book"), chapterChipText(campaign), Chip::Tone::Neutral, card);
+    auto* chapters = new Chip(QStringLiteral("menu_book"), chapterChipText(campaign), Chip::Tone::Neutral, chips);
     chapters->setObjectName(QStringLiteral("chapterChip"));
-    top->addWidget(chapters, 0, Qt::AlignTop);
-    content->addLayout(top);
+    chipFlow->addWidget(chapters);
+
+    content->addWidget(new CardTop(heading, chips, card));
     content->addStretch();
 
     auto* description = new ElidedLabel(campaign.description, 3, card);
