@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -168,12 +169,25 @@ ModalSheet* ModalSheet::topSheet(const QWidget* widget) {
     return nullptr;
 }
 
+int ModalSheet::heightToShowAll(const QScrollArea* scroll, int width) {
+    const int frame = 2 * scroll->frameWidth();
+    const QWidget* inner = scroll->widget();
+    if (!inner)
+        return frame;
+    // A widget with a layout answers heightForWidth() from it.
+    const int height = inner->hasHeightForWidth() ? inner->heightForWidth(std::max(0, width - frame))
+                                                  : inner->sizeHint().height();
+    return frame + std::max(height, inner->minimumSizeHint().height());
+}
+
 QRect ModalSheet::restingSurfaceGeometry() const {
     const int width = std::min(theme::sheetMaxWidth, this->width());
     const int maxHeight = static_cast<int>(std::floor(height() * theme::sheetMaxHeightFactor));
-    const QLayout* layout = m_surface->layout();
-    const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
-                                                   : layout->totalSizeHint().height();
+    // The content is asked itself: a layout item would answer for a content that has a layout
+    // from that layout, over what the content says of its own height.
+    int wanted = kHandleAreaHeight;
+    if (m_content)
+        wanted += m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
     const int sheetHeight = std::clamp(wanted, std::min(kHandleAreaHeight, maxHeight), maxHeight);
     return {(this->width() - width) / 2, height() - sheetHeight, width, sheetHeight};
 }

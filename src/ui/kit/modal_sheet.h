@@ -4,6 +4,7 @@
 
 #include <QVariant>
 
+class QScrollArea;
 class QVariantAnimation;
 
 namespace talevar {
@@ -16,6 +17,11 @@ class ModalSheetSurface;
 // centre, a dark surface with rounded top corners, a drag handle and the caller's content.
 // The sheet is a child of the window and owns the content; it deletes itself once closed.
 // Open sheets through showTalevarModalSheet() (widgets/modal_sheet_helper.h).
+//
+// Height: the content's heightForWidth() at the sheet's width (its sizeHint() height when it
+// has none) plus the handle, at most sheetMaxHeightFactor of the window's height; content
+// taller than that scrolls inside. Content that scrolls reports the height of all it holds
+// (heightToShowAll() gives it for a scroll area), so the sheet grows with it up to the bound.
 //
 // Closing: finish(result) from the content, or without a result by a click on the scrim,
 // a click on the surface or handle that no control inside takes, a drag down, or Escape.
@@ -34,6 +40,10 @@ public:
     QWidget* surface() const { return m_surface; }
     // The geometry the surface takes when fully open, in this widget's coordinates.
     QRect restingSurfaceGeometry() const;
+
+    // The height scroll needs to show all of its widget without scrolling when it is width
+    // wide, frame included: what a sheet's content asks for so the sheet grows to fit it.
+    static int heightToShowAll(const QScrollArea* scroll, int width);
 
     // The sheet that holds widget (walking up its parents), or nullptr.
     static ModalSheet* of(const QWidget* widget);

@@ -21,6 +21,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace talevar {
 
 namespace {
@@ -31,8 +33,8 @@ constexpr int kCoverSize = 64;
 constexpr int kInstallButtonWidth = 148;
 constexpr int kInstallButtonHeight = 38;
 constexpr int kMaxContentWidth = 760;
-// Room for about four cards; the sheet never grows past the window.
-constexpr int kBodyHeight = 460;
+// Room for the spinner and the empty state; the list is as tall as its cards.
+constexpr int kMinBodyHeight = 220;
 
 enum BodyPage { SpinnerPage, EmptyPage, ListPage };
 
@@ -258,10 +260,10 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
     connect(m_pill, &QPushButton::clicked, this, &CampaignStoreModal::_toggleServerEnvironment);
     header->addWidget(m_pill);
     column->addLayout(header);
+    m_header = header;
 
     m_body = new QStackedWidget(content);
     m_body->setObjectName(QStringLiteral("storeBody"));
-    m_body->setMinimumHeight(kBodyHeight);
     auto* spinnerPage = new QWidget(m_body);
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
     auto* spinner = new ProgressSpinner(spinnerPage);
@@ -291,6 +293,7 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
     m_body->addWidget(emptyPage);
 
     auto* scroll = new QScrollArea(m_body);
+    m_list = scroll;
     scroll->setObjectName(QStringLiteral("catalogList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -321,6 +324,24 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
 
 CampaignStoreModal::~CampaignStoreModal() = default;
 
+int CampaignStoreModal::heightForWidth(int width) const {
+    const QMargins margins = layout()->contentsMargins() + m_body->parentWidget()->layout()->contentsMargins();
+    const int inner = std::min(width - margins.left() - margins.right(), kMaxContentWidth);
+    int body = kMinBodyHeight;
+    if (m_body->currentIndex() == ListPage) {
+        body = ModalSheet::heightToShowAll(m_list, inner);
+    } else if (const QLayout* page = m_body->currentWidget()->layout()) {
+        body = std::max(kMinBodyHeight, page->hasHeightForWidth() ? page->totalHeightForWidth(inner)
+                                                                  : page->totalSizeHint().height());
+    }
+    const int spacing = m_body->parentWidget()->layout()->spacing();
+    return margins.top() + m_header->totalSizeHint().height() + spacing + body + margins.bottom();
+}
+
+QSize CampaignStoreModal::sizeHint() const {
+    return {theme::sheetMaxWidth, heightForWidth(theme::sheetMaxWidth)};
+}
+
 void CampaignStoreModal::_refreshStore() {
     requestCatalog();
     _loadInstalledCampaigns();
@@ -342,6 +363,7 @@ void CampaignStoreModal::requestCatalog() {
         disconnect(m_catalogRequest, nullptr, this, nullptr);
     m_catalogLoading = true;
     m_body->setCurrentIndex(SpinnerPage);
+    updateGeometry();
     CatalogRequest* request = m_ctx.campaignStorage().fetchRemoteCatalog(m_ctx.network());
     m_catalogRequest = request;
     const QString base = request->baseUrl();
@@ -357,6 +379,7 @@ void CampaignStoreModal::showCatalog(const QList<Json>& entries) {
     m_cards.clear();
     if (entries.isEmpty()) {
         m_body->setCurrentIndex(EmptyPage);
+        updateGeometry();
         return;
     }
     for (const Json& json : entries) {
@@ -366,6 +389,7 @@ void CampaignStoreModal::showCatalog(const QList<Json>& entries) {
         m_cards.append(card);
     }
     m_body->setCurrentIndex(ListPage);
+    updateGeometry();
     redraw();
 }
 

@@ -12,7 +12,9 @@
 #include <optional>
 
 class QLabel;
+class QLayout;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -42,6 +44,12 @@ public:
     const QSet<QString>& installedKeys() const { return _installedKeys; }
     bool isCatalogLoading() const { return m_catalogLoading; }
 
+    // As tall as the header and everything the body shows (all the cards, or the empty
+    // state), so the sheet grows with the catalogue up to its bound and scrolls beyond.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
 private:
     void _refreshStore();
     void _loadInstalledCampaigns();
@@ -54,7 +62,9 @@ private:
 
     AppContext& m_ctx;
     QPushButton* m_pill = nullptr;
+    QLayout* m_header = nullptr;
     QStackedWidget* m_body = nullptr;
+    QScrollArea* m_list = nullptr;
     QLabel* m_emptyText = nullptr;
     QVBoxLayout* m_cardColumn = nullptr;
     QList<CatalogCard*> m_cards;
