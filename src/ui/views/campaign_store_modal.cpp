@@ -195,7 +195,15 @@ public:
         m_ring->setVisible(state == ButtonState::Installing);
         m_ring->setProgress(fraction);
         m_icon->setVisible(state != ButtonState::Installing);
-        m_button->setEnabled(state == ButtonState::Install);
+        // A disabled button cannot hold the focus, and Qt would pass it on to the next control
+        // that can (the server switch). The card holds it meanwhile, so the keyboard stays on
+        // this entry, and hands it back when the button is usable again.
+        const bool enabled = state == ButtonState::Install;
+        if (!enabled && m_button->hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        m_button->setEnabled(enabled);
+        if (enabled && hasFocus())
+            m_button->setFocus(Qt::OtherFocusReason);
         QColor color = theme::onGold;
         switch (state) {
         case ButtonState::Install:
@@ -218,8 +226,27 @@ public:
         theme::setButtonVariant(m_button, state == ButtonState::Installed ? theme::ButtonVariant::Outline
                                                                           : theme::ButtonVariant::Primary);
         m_state = state;
+        setAccessibleDescription(m_text->text());
     }
     ButtonState buttonState() const { return m_state; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        if (!hasFocus())
+            return;
+        // The card holds the focus only while its button cannot: ring it as a button would be.
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(theme::focusRing, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), theme::radiusMedium, theme::radiusMedium);
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        return QFrame::event(event);
+    }
 
 private:
     void setIconAndText(const QString& icon, const QString& text) {
@@ -256,7 +283,6 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
     header->addStretch();
     m_pill = keyboardButton(QStringLiteral("environmentPill"), content);
     m_pill->setFont(theme::uiFont(theme::fontSizeSmall + 0.5, QFont::DemiBold));
-    m_pill->setToolTip(QStringLiteral("Switch campaign server"));
     connect(m_pill, &QPushButton::clicked, this, &CampaignStoreModal::_toggleServerEnvironment);
     header->addWidget(m_pill);
     column->addLayout(header);
@@ -352,6 +378,8 @@ void CampaignStoreModal::_loadInstalledCampaigns() {
 }
 
 void CampaignStoreModal::_toggleServerEnvironment() {
+    if (_isInstalling)
+        return;
     ApiConfig::setUseProductionServer(!ApiConfig::useProductionServer());
     _refreshStore();
     redraw();
@@ -430,12 +458,20 @@ void CampaignStoreModal::install(const CatalogEntry& entry) {
 void CampaignStoreModal::redraw() {
     const bool production = ApiConfig::useProductionServer();
     m_pill->setText(ApiConfig::serverLabel());
+    const QColor pillColor = production ? kProductionPill : kDevelopmentPill;
+    QColor dimmed = pillColor;
+    dimmed.setAlphaF(0.45f);
     m_pill->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 13px; "
                        "padding: 4px 14px; min-height: 18px; }"
-                       "QPushButton:focus { border: 2px solid %2; }")
-            .arg(theme::cssColor(production ? kProductionPill : kDevelopmentPill), theme::cssColor(theme::gold)));
+                       "QPushButton:focus { border: 2px solid %2; }"
+                       "QPushButton:disabled { background: %3; color: rgba(255, 255, 255, 0.6); }")
+            .arg(theme::cssColor(pillColor), theme::cssColor(theme::gold), theme::cssColor(dimmed)));
     m_pill->setProperty("production", production);
+    // A switch mid-install would replace the catalogue the install came from, card and all.
+    m_pill->setEnabled(!_isInstalling);
+    m_pill->setToolTip(_isInstalling ? QStringLiteral("The campaign server cannot be switched while a campaign installs")
+                                     : QStringLiteral("Switch campaign server"));
 
     const std::optional<double> fraction = m_install ? m_install->fraction() : std::nullopt;
     for (CatalogCard* card : m_cards) {

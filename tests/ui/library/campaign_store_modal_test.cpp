@@ -202,6 +202,59 @@ TEST(CampaignStoreModal, OneInstallAtATimeThenTheSheetClosesWithTrue) {
     EXPECT_TRUE(QFileInfo(s.h.installedPath(QStringLiteral("road")) + QStringLiteral("/campaign.json")).isFile());
 }
 
+TEST(CampaignStoreModal, KeyboardInstallKeepsTheFocusOnItsEntryAndLocksTheServerSwitch) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        bool succeeds;
+    };
+    const Case cases[] = {{"space, the install succeeds", Qt::Key_Space, true},
+                          {"enter, the install fails", Qt::Key_Return, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreScene s;
+        s.store.setCatalog(R"([{"slug":"first","title":"First","download_url":"/packages/first.zip"},
+                              {"slug":"road","title":"Road","download_url":"/packages/road.zip"},
+                              {"slug":"last","title":"Last","download_url":"/packages/last.zip"}])");
+        if (c.succeeds)
+            s.store.put(QStringLiteral("road.zip"), campaignPackage(QStringLiteral("road"), QStringLiteral("Road")));
+        s.store.holdPackages();
+        CampaignStoreModal* modal = s.open();
+        QSignalSpy closed(s.sheet, &ModalSheet::closed);
+        QWidget* card = cardOf(modal, QStringLiteral("Road"));
+        ASSERT_NE(card, nullptr);
+        QPushButton* install = installButton(card);
+        install->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(install, c.key);
+        ASSERT_TRUE(modal->isInstalling());
+
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(focused == card || card->isAncestorOf(focused)) << focused->objectName().toStdString();
+        EXPECT_FALSE(pill(modal)->isEnabled());
+        EXPECT_EQ(pill(modal)->toolTip(), QStringLiteral("The campaign server cannot be switched while a campaign installs"));
+        // More presses of the same keys switch nothing and start nothing.
+        const bool production = ApiConfig::useProductionServer();
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(ApiConfig::useProductionServer(), production);
+        EXPECT_EQ(modal->installingSlug(), QStringLiteral("road"));
+
+        s.store.release();
+        if (c.succeeds) {
+            ASSERT_TRUE(closed.wait(kWait));
+            EXPECT_EQ(closed.first().first(), QVariant(true));
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->isInstalling(); }, kWait));
+        // The button is usable again and has the focus back; so has the switch its use.
+        EXPECT_EQ(QApplication::focusWidget(), install);
+        EXPECT_TRUE(pill(modal)->isEnabled());
+        EXPECT_EQ(pill(modal)->toolTip(), QStringLiteral("Switch campaign server"));
+        EXPECT_EQ(closed.size(), 0);
+    }
+}
+
 TEST(CampaignStoreModal, FailedInstallShowsTheErrorAndEnablesTheButtonsAgain) {
     StoreScene s;
     s.store.setCatalog(R"([{"slug":"lost","title":"Lost","download_url":"/packages/lost.zip"},
