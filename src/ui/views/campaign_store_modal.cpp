@@ -322,11 +322,17 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
     m_list = scroll;
     scroll->setObjectName(QStringLiteral("catalogList"));
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list is a Tab stop of its own, for scrolling past entries whose buttons take no
+    // focus. Its ring is a frame that is always there (clear until focused), so the cards sit
+    // inside it and never cover it, and focusing never shifts them.
+    scroll->setStyleSheet(QStringLiteral("#catalogList { border: 2px solid transparent; border-radius: %1px; }"
+                                         "#catalogList:focus { border-color: %2; }")
+                              .arg(theme::radiusMedium)
+                              .arg(theme::cssColor(theme::focusRing)));
     auto* cards = new QWidget(scroll);
     m_cardColumn = new QVBoxLayout(cards);
-    m_cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardColumn->setContentsMargins(2, 2, 2, 2);
     m_cardColumn->setSpacing(theme::spacing + 4);
     m_cardColumn->addStretch(1);
     scroll->setWidget(cards);
@@ -458,15 +464,17 @@ void CampaignStoreModal::install(const CatalogEntry& entry) {
 void CampaignStoreModal::redraw() {
     const bool production = ApiConfig::useProductionServer();
     m_pill->setText(ApiConfig::serverLabel());
+    // The focus ring takes the place of a border that is always there, so focusing the pill
+    // never squeezes its label; and it is the pill's only focus mark.
     const QColor pillColor = production ? kProductionPill : kDevelopmentPill;
     QColor dimmed = pillColor;
     dimmed.setAlphaF(0.45f);
     m_pill->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 13px; "
-                       "padding: 4px 14px; min-height: 18px; }"
-                       "QPushButton:focus { border: 2px solid %2; }"
+        QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: 2px solid transparent; border-radius: 13px; "
+                       "padding: 2px 12px; min-height: 18px; outline: none; }"
+                       "QPushButton:focus { border-color: %2; }"
                        "QPushButton:disabled { background: %3; color: rgba(255, 255, 255, 0.6); }")
-            .arg(theme::cssColor(pillColor), theme::cssColor(theme::gold), theme::cssColor(dimmed)));
+            .arg(theme::cssColor(pillColor), theme::cssColor(theme::focusRing), theme::cssColor(dimmed)));
     m_pill->setProperty("production", production);
     // A switch mid-install would replace the catalogue the install came from, card and all.
     m_pill->setEnabled(!_isInstalling);

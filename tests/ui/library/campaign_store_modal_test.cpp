@@ -20,6 +20,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -252,6 +255,62 @@ TEST(CampaignStoreModal, KeyboardInstallKeepsTheFocusOnItsEntryAndLocksTheServer
         EXPECT_TRUE(pill(modal)->isEnabled());
         EXPECT_EQ(pill(modal)->toolTip(), QStringLiteral("Switch campaign server"));
         EXPECT_EQ(closed.size(), 0);
+    }
+}
+
+// Whether two pictures agree, within a small tolerance per channel, at every point of area.
+bool samePixels(const QImage& a, const QImage& b, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) > 8 || std::abs(p.green() - q.green()) > 8 || std::abs(p.blue() - q.blue()) > 8)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool nearRing(const QColor& c) {
+    const QColor ring = theme::focusRing;
+    return std::abs(c.red() - ring.red()) <= 24 && std::abs(c.green() - ring.green()) <= 24 &&
+           std::abs(c.blue() - ring.blue()) <= 24;
+}
+
+TEST(CampaignStoreModal, FocusRingsOfThePillAndTheCatalogueShowWholeAndOnce) {
+    StoreScene s;
+    s.store.setCatalog(R"([{"slug":"a","title":"First"},{"slug":"b","title":"Second"}])");
+    CampaignStoreModal* modal = s.open();
+    QPushButton* env = pill(modal);
+    const QImage plain = env->grab().toImage();
+
+    // From the keyboard, as a reader would.
+    env->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage focused = env->grab().toImage();
+    ASSERT_EQ(focused.size(), plain.size());
+    // The label has all the room it needs inside the border and padding...
+    QStyleOptionButton option;
+    option.initFrom(env);
+    option.text = env->text();
+    const QRect label = env->style()->subElementRect(QStyle::SE_PushButtonContents, &option, env);
+    EXPECT_GE(label.width(), env->fontMetrics().horizontalAdvance(env->text()));
+    // ...and focus changes nothing but the ring round the edge (clear of its rounded ends):
+    // no second frame, no shifted text.
+    const int ends = focused.height() / 2;
+    EXPECT_TRUE(samePixels(plain, focused, focused.rect().adjusted(ends, 3, -ends, -4)));
+    EXPECT_FALSE(samePixels(plain, focused, QRect(0, focused.height() / 2, 2, 1)));
+
+    // The catalogue list's ring shows beside the cards too, on both sides.
+    auto* list = modal->findChild<QScrollArea*>(QStringLiteral("catalogList"));
+    ASSERT_NE(list, nullptr);
+    list->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage listImage = list->grab().toImage();
+    for (QWidget* card : catalogCards(modal)) {
+        SCOPED_TRACE(card->property("campaignTitle").toString().toStdString());
+        const int y = card->mapTo(list, QPoint(0, card->height() / 2)).y();
+        EXPECT_TRUE(nearRing(listImage.pixelColor(0, y))) << listImage.pixelColor(0, y).name().toStdString();
+        EXPECT_TRUE(nearRing(listImage.pixelColor(listImage.width() - 1, y)));
     }
 }
 
