@@ -117,8 +117,9 @@ TEST(LibraryKeyboard, UninstallQuestionIsAskedInsideTheWindowAndOnlyItsConfirmBu
         QApplication::processEvents();
         EXPECT_TRUE(dialog.isNull() || dialog->isClosing());
         EXPECT_EQ(QDir(h.installedPath(QStringLiteral("tide"))).exists(), !c.removed);
-        if (!c.removed)
+        if (!c.removed) {
             EXPECT_EQ(QApplication::focusWidget(), chip);
+        }
         QTest::qWait(20); // a start would run on the next turn of the event loop
         EXPECT_FALSE(h.ctx().gameControllerProvider().state().isInGame);
         EXPECT_EQ(h.stack()->depth(), 1);
