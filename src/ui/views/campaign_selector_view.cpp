@@ -20,6 +20,7 @@
 #include "ui/widgets/provider_body.h"
 #include "ui/widgets/start_run.h"
 #include "ui/widgets/tappable_card.h"
+#include "ui/widgets/wrap_row.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,57 +39,6 @@ constexpr int kCardHeight = 280;
 constexpr int kMaxContentWidth = 960;
 // The chips stay beside the title only while the title keeps at least this much room.
 constexpr int kMinTitleWidth = 220;
-
-// The top of a library card: the title and author, with the chips beside them while the card
-// is wide enough, else on a line of their own below (wrapping when even that is too narrow),
-// so a narrow window never cuts a chip off.
-class CardTop : public QWidget {
-public:
-    CardTop(QWidget* heading, QWidget* chips, QWidget* parent) : QWidget(parent), m_heading(heading), m_chips(chips) {
-        m_heading->setParent(this);
-        m_chips->setParent(this);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        const int heading = m_heading->sizeHint().height();
-        if (chipsBeside(width))
-            return std::max(heading, m_chips->sizeHint().height());
-        return heading + theme::spacing + m_chips->heightForWidth(width);
-    }
-    QSize sizeHint() const override {
-        const int width = chipsLineWidth() + theme::spacing + m_heading->sizeHint().width();
-        return {width, heightForWidth(width)};
-    }
-    QSize minimumSizeHint() const override {
-        const int width = std::max(m_heading->minimumSizeHint().width(), m_chips->minimumSizeHint().width());
-        return {width, heightForWidth(width)};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        const int width = this->width();
-        const int heading = m_heading->sizeHint().height();
-        if (chipsBeside(width)) {
-            const int chips = chipsLineWidth();
-            m_heading->setGeometry(0, 0, width - chips - theme::spacing, heading);
-            m_chips->setGeometry(width - chips, 0, chips, m_chips->sizeHint().height());
-        } else {
-            m_heading->setGeometry(0, 0, width, heading);
-            m_chips->setGeometry(0, heading + theme::spacing, width, m_chips->heightForWidth(width));
-        }
-    }
-
-private:
-    int chipsLineWidth() const { return static_cast<const FlowLayout*>(m_chips->layout())->oneLineWidth(); }
-    bool chipsBeside(int width) const { return width >= chipsLineWidth() + theme::spacing + kMinTitleWidth; }
-
-    QWidget* m_heading;
-    QWidget* m_chips;
-};
 
 } // namespace
 
@@ -216,7 +166,10 @@ QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {
     chapters->setObjectName(QStringLiteral("chapterChip"));
     chipFlow->addWidget(chapters);
 
-    content->addWidget(new CardTop(heading, chips, card));
+    // The chips go under the title when the card is too narrow for both.
+    auto* top = new WrapRow(heading, chips, kMinTitleWidth, card);
+    top->setSpacing(theme::spacing);
+    content->addWidget(top);
     content->addStretch();
 
     auto* description = new ElidedLabel(campaign.description, 3, card);

@@ -10,6 +10,7 @@
 #include "ui/kit/theme.h"
 #include "ui/widgets/dynamic_asset_image.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/wrap_row.h"
 
 #include <QBitmap>
 #include <QFrame>
@@ -33,6 +34,8 @@ constexpr int kCoverSize = 64;
 constexpr int kInstallButtonWidth = 148;
 constexpr int kInstallButtonHeight = 38;
 constexpr int kMaxContentWidth = 760;
+// A catalogue entry's button stays beside its texts only while they keep this much room.
+constexpr int kMinTextWidth = 180;
 // Room for the spinner and the empty state; the list is as tall as its cards.
 constexpr int kMinBodyHeight = 220;
 
@@ -143,27 +146,27 @@ public:
             row->addWidget(cover, 0, Qt::AlignTop);
         }
 
-        auto* texts = new QVBoxLayout;
+        auto* textBlock = new QWidget(this);
+        auto* texts = new QVBoxLayout(textBlock);
+        texts->setContentsMargins(0, 0, 0, 0);
         texts->setSpacing(theme::spacingSmall);
-        auto* title = new ElidedLabel(entry.title, 1, this);
+        auto* title = new ElidedLabel(entry.title, 1, textBlock);
         title->setObjectName(QStringLiteral("catalogTitle"));
         title->setFont(theme::uiFont(theme::fontSizeTitle, QFont::Bold));
         title->setColor(theme::textPrimary);
         texts->addWidget(title);
-        auto* byline = new ElidedLabel(entry.byline(), 1, this);
+        auto* byline = new ElidedLabel(entry.byline(), 1, textBlock);
         byline->setObjectName(QStringLiteral("catalogByline"));
         byline->setFont(theme::uiFont(theme::fontSizeBody));
         byline->setColor(theme::gold);
         texts->addWidget(byline);
         if (!entry.description.isEmpty()) {
-            auto* description = new ElidedLabel(entry.description, 2, this);
+            auto* description = new ElidedLabel(entry.description, 2, textBlock);
             description->setObjectName(QStringLiteral("catalogDescription"));
             description->setFont(theme::uiFont(theme::fontSizeBody));
             description->setColor(theme::textSecondary);
             texts->addWidget(description);
         }
-        texts->addStretch();
-        row->addLayout(texts, 1);
 
         m_button = keyboardButton(QStringLiteral("installButton"), this);
         m_button->setFixedSize(kInstallButtonWidth, kInstallButtonHeight);
@@ -185,7 +188,11 @@ public:
         inner->addWidget(m_text);
         inner->addStretch();
         m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(m_button, 0, Qt::AlignVCenter);
+        // The button goes under the texts when the card is too narrow for both.
+        auto* main = new WrapRow(textBlock, m_button, kMinTextWidth, this);
+        main->setSpacing(theme::spacingLarge);
+        main->setVerticalAlignment(Qt::AlignVCenter);
+        row->addWidget(main, 1);
     }
 
     const CatalogEntry& entry() const { return m_entry; }
@@ -273,19 +280,24 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
     column->setContentsMargins(theme::spacingHuge, theme::spacing, theme::spacingHuge, theme::spacingHuge);
     column->setSpacing(theme::spacingLarge);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(theme::spacing);
-    header->addWidget(materialIconLabel(QStringLiteral("shopping_bag"), theme::gold, theme::iconSize, content));
+    auto* heading = new QWidget(content);
+    auto* headingRow = new QHBoxLayout(heading);
+    headingRow->setContentsMargins(0, 0, 0, 0);
+    headingRow->setSpacing(theme::spacing);
+    headingRow->addWidget(materialIconLabel(QStringLiteral("shopping_bag"), theme::gold, theme::iconSize, heading));
     auto* title = textLabel(QStringLiteral("CAMPAIGN STORE"), theme::capsFont(theme::fontSizeTitle, QFont::Bold),
-                            theme::textPrimary, content);
+                            theme::textPrimary, heading);
     title->setObjectName(QStringLiteral("storeTitle"));
-    header->addWidget(title);
-    header->addStretch();
+    headingRow->addWidget(title);
+    headingRow->addStretch();
     m_pill = keyboardButton(QStringLiteral("environmentPill"), content);
     m_pill->setFont(theme::uiFont(theme::fontSizeSmall + 0.5, QFont::DemiBold));
     connect(m_pill, &QPushButton::clicked, this, &CampaignStoreModal::_toggleServerEnvironment);
-    header->addWidget(m_pill);
-    column->addLayout(header);
+    // The pill goes under the title when the sheet is too narrow for both.
+    auto* header = new WrapRow(heading, m_pill, heading->sizeHint().width(), content);
+    header->setSpacing(theme::spacing);
+    header->setVerticalAlignment(Qt::AlignVCenter);
+    column->addWidget(header);
     m_header = header;
 
     m_body = new QStackedWidget(content);
@@ -367,7 +379,7 @@ int CampaignStoreModal::heightForWidth(int width) const {
                                                                   : page->totalSizeHint().height());
     }
     const int spacing = m_body->parentWidget()->layout()->spacing();
-    return margins.top() + m_header->totalSizeHint().height() + spacing + body + margins.bottom();
+    return margins.top() + m_header->heightForWidth(inner) + spacing + body + margins.bottom();
 }
 
 QSize CampaignStoreModal::sizeHint() const {

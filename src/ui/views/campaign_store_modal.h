@@ -12,7 +12,6 @@
 #include <optional>
 
 class QLabel;
-class QLayout;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -62,7 +61,7 @@ private:
 
     AppContext& m_ctx;
     QPushButton* m_pill = nullptr;
-    QLayout* m_header = nullptr;
+    QWidget* m_header = nullptr;
     QStackedWidget* m_body = nullptr;
     QScrollArea* m_list = nullptr;
     QLabel* m_emptyText = nullptr;

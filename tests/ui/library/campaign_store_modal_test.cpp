@@ -314,6 +314,45 @@ TEST(CampaignStoreModal, FocusRingsOfThePillAndTheCatalogueShowWholeAndOnce) {
     }
 }
 
+TEST(CampaignStoreModal, NarrowWindowsReflowTheHeaderAndTheCardsInsteadOfCuttingThem) {
+    StoreScene s;
+    s.store.setCatalog(R"([{"slug":"a","title":"A Campaign With Quite A Long Title","author":"Someone","size":"2 MB",
+                            "description":"Long enough to wrap onto a second line in any card of the store.",
+                            "cover_url":"covers/none.jpg"},
+                           {"slug":"b","title":"Bare","description":"No cover."}])");
+    CampaignStoreModal* modal = s.open();
+    QWidget* canvas = modal->findChild<QScrollArea*>(QStringLiteral("catalogList"))->widget();
+    // 333 is the narrowest the main window allows.
+    for (const int width : {1280, 700, 480, 333}) {
+        SCOPED_TRACE(width);
+        s.h.window()->resize(width, 900);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.sheet->surface()->geometry() == s.sheet->restingSurfaceGeometry(); }));
+        QApplication::processEvents();
+        // Nothing shown lies even partly outside what holds it, so nothing is cut off; only the
+        // list's canvas may be taller than the list, which scrolls it.
+        for (QWidget* part : modal->findChildren<QWidget*>()) {
+            QWidget* holder = part->parentWidget();
+            if (!part->isVisibleTo(modal) || !holder)
+                continue;
+            const QRect at = part->geometry();
+            const QRect room = holder->rect();
+            const std::string what = (part->objectName().isEmpty() ? QString::fromLatin1(part->metaObject()->className())
+                                                                    : part->objectName()).toStdString();
+            EXPECT_GE(at.left(), room.left()) << what;
+            EXPECT_LE(at.right(), room.right()) << what;
+            if (part != canvas) {
+                EXPECT_GE(at.top(), room.top()) << what;
+                EXPECT_LE(at.bottom(), room.bottom()) << what;
+            }
+        }
+        // The title and the buttons keep their full size.
+        auto* title = modal->findChild<QLabel*>(QStringLiteral("storeTitle"));
+        EXPECT_GE(title->width(), title->sizeHint().width());
+        for (QWidget* card : catalogCards(modal))
+            EXPECT_EQ(installButton(card)->size(), QSize(148, 38));
+    }
+}
+
 TEST(CampaignStoreModal, FailedInstallShowsTheErrorAndEnablesTheButtonsAgain) {
     StoreScene s;
     s.store.setCatalog(R"([{"slug":"lost","title":"Lost","download_url":"/packages/lost.zip"},
