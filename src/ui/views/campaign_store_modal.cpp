@@ -127,7 +127,10 @@ public:
         setProperty("campaignSlug", entry.slug);
         setProperty("campaignTitle", entry.title);
         setAccessibleName(entry.title);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        // As tall as its content at its width: a narrow card puts its button under its texts.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setStyleSheet(QStringLiteral("#catalogCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
                           .arg(theme::cssColor(theme::surfaceHigh), theme::cssColor(theme::outline))
                           .arg(theme::radiusMedium));

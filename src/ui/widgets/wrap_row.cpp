@@ -12,7 +12,8 @@ WrapRow::WrapRow(QWidget* lead, QWidget* trailing, int minLeadWidth, QWidget* pa
     : QWidget(parent), m_lead(lead), m_trailing(trailing), m_minLeadWidth(minLeadWidth) {
     m_lead->setParent(this);
     m_trailing->setParent(this);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Free to grow: below the lead part, the trailing one needs more than the side-by-side height.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
@@ -61,7 +62,8 @@ QSize WrapRow::minimumSizeHint() const {
     const auto* flow = dynamic_cast<const FlowLayout*>(m_trailing->layout());
     const int trailing = flow ? flow->minimumSize().width() : m_trailing->minimumSizeHint().width();
     const int width = std::max(m_lead->minimumSizeHint().width(), trailing);
-    return {width, heightForWidth(width)};
+    // The least height, side by side at ease; the height at a given width is heightForWidth().
+    return {width, heightForWidth(sizeHint().width())};
 }
 
 void WrapRow::resizeEvent(QResizeEvent*) {
