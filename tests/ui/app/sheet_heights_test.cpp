@@ -133,29 +133,35 @@ const SheetCase kSheets[] = {
     {"character sheet", Sheet::CharacterSheet},
 };
 
-TEST(SheetHeights, ContentTallerThanTheWindowFillsTheBoundAndScrolls) {
-    const QSize window(1280, 800);
-    for (const SheetCase& c : kSheets) {
-        SCOPED_TRACE(c.name);
-        SheetScene scene(14);
-        scene.open(c.sheet, window);
-        ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(scene.opened->surface()->height(), 792);
-        EXPECT_GT(scene.fit().hidden, 0);
-    }
-}
-
-TEST(SheetHeights, ContentThatFitsIsShownWholeWithNoBlankBelow) {
-    const QSize window(1280, 2400);
-    for (const SheetCase& c : kSheets) {
-        SCOPED_TRACE(c.name);
-        SheetScene scene(14);
-        scene.open(c.sheet, window);
-        ASSERT_FALSE(HasFatalFailure());
-        const SheetScene::Fit fit = scene.fit();
-        EXPECT_EQ(fit.hidden, 0);
-        EXPECT_LE(fit.blank, 2);
-        EXPECT_LT(scene.opened->surface()->height(), 2376);
+TEST(SheetHeights, EachSheetIsAsTallAsItsContentUpToTheBound) {
+    struct Window {
+        const char* name;
+        QSize size;
+        bool overflows;
+    };
+    const Window windows[] = {
+        // The bound is 0.99 of 800: 792.
+        {"content taller than the window", {1280, 800}, true},
+        {"window tall enough for all of it", {1280, 2400}, false},
+    };
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.name);
+        for (const SheetCase& c : kSheets) {
+            SCOPED_TRACE(c.name);
+            SheetScene scene(14);
+            scene.open(c.sheet, w.size);
+            ASSERT_FALSE(HasFatalFailure());
+            const int height = scene.opened->surface()->height();
+            const SheetScene::Fit fit = scene.fit();
+            if (w.overflows) {
+                EXPECT_EQ(height, 792);
+                EXPECT_GT(fit.hidden, 0);
+            } else {
+                EXPECT_LT(height, 2376);
+                EXPECT_EQ(fit.hidden, 0);
+                EXPECT_LE(fit.blank, 2);
+            }
+        }
     }
 }
 
