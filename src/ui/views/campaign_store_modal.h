@@ -29,8 +29,8 @@ bool isCatalogEntryInstalled(const CatalogEntry& entry, const QSet<QString>& key
 
 // The campaign store, shown in a modal sheet: the catalogue of the selected campaign server
 // with one card per campaign and its install button, and the pill that switches between the
-// production and the development server. One install runs at a time; after a successful one
-// the sheet closes with the result true. Owns its catalogue request and its installed-set
+// production and the development server. One install runs at a time, and the server cannot be
+// switched during it; after a successful one the sheet closes with the result true. Owns its catalogue request and its installed-set
 // loader; an install outlives the sheet and then changes nothing on screen.
 class CampaignStoreModal : public QWidget {
     Q_OBJECT
