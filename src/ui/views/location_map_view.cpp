@@ -21,7 +21,6 @@ namespace talevar {
 namespace {
 
 constexpr int kPreferredWidth = 720;
-constexpr int kPreferredHeight = 640;
 
 // One entry of the legend: a marker, a 6-pixel gap and the label in small muted text.
 class MapLegendItem : public QWidget {
@@ -176,7 +175,13 @@ LocationMapView::LocationMapView(AppContext& ctx, QWidget* parent) : QWidget(par
 }
 
 QSize LocationMapView::sizeHint() const {
-    return {kPreferredWidth, kPreferredHeight};
+    // Tall enough for the header, the legend and the whole explored map at its first scale;
+    // the sheet caps that, and a larger map pans. The empty state keeps room for its message.
+    constexpr int kMinHeight = 200;
+    int height = m_pages->currentWidget()->sizeHint().height();
+    if (m_pages->currentIndex() == 1)
+        height += qRound(m_layout.height) - qMax(0, m_viewer->sizeHint().height());
+    return {kPreferredWidth, qMax(height, kMinHeight)};
 }
 
 void LocationMapView::rebuild() {
