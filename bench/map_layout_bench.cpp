@@ -73,7 +73,7 @@ void BM_MapLayoutAndPaint(benchmark::State& state) {
     for (auto _ : state) {
         const talevar::GraphLayout layout = talevar::computeGraphLayout(*story, visited);
         QPainter painter(&viewport);
-        talevar::MapCanvasPainter(story, visited, story->startingNode, layout.positions)
+        talevar::MapCanvasPainter(*story, visited, story->startingNode, layout.positions)
             .paint(painter, QSizeF(layout.width, layout.height));
         benchmark::DoNotOptimize(viewport.constBits());
     }

@@ -135,10 +135,6 @@ LocationMapView::LocationMapView(AppContext& ctx, QWidget* parent) : QWidget(par
     column->addWidget(divider(content));
 
     m_viewer = new MapViewer(content);
-    m_viewer->setAutoFillBackground(true);
-    QPalette pal = m_viewer->palette();
-    pal.setColor(QPalette::Window, mapcolors::background);
-    m_viewer->setPalette(pal);
     column->addWidget(m_viewer, 1);
 
     auto* legend = new QWidget(content);
@@ -184,20 +180,31 @@ void LocationMapView::rebuild() {
     if (!state.story || state.story->nodes.isEmpty()) {
         m_pages->setCurrentIndex(0);
         m_currentPosition.reset();
+        m_story.reset();
+        m_index.reset();
         return;
     }
     m_pages->setCurrentIndex(1);
+    // Most state changes leave the map as it is (the score, a roll's outcome).
+    if (state.story == m_story && state.visitedNodeIds == m_visitedNodeIds && state.currentNodeId == m_currentNodeId)
+        return;
     const StoryCampaign& story = *state.story;
+    if (state.story != m_story)
+        m_index = std::make_unique<MapRoomIndex>(story);
+    m_story = state.story;
+    m_visitedNodeIds = state.visitedNodeIds;
+    m_currentNodeId = state.currentNodeId;
+
     m_storyTitle->setText(story.title);
-    const MapExploration explored = mapExploration(story, state.visitedNodeIds);
+    const MapExploration explored = mapExploration(*m_index, state.visitedNodeIds);
     m_badge->setText(QStringLiteral("%1 / %2 Explored (%3%)").arg(explored.explored).arg(explored.total).arg(explored.percent));
 
-    m_layout = computeGraphLayout(story, state.visitedNodeIds);
+    m_layout = computeGraphLayout(story, *m_index, state.visitedNodeIds);
     m_currentPosition.reset();
     if (const StoryNode* current = story.nodes.find(state.currentNodeId))
         if (const QPointF* at = m_layout.positions.find(mapRoomOf(*current)))
             m_currentPosition = *at;
-    m_viewer->setPainter(std::make_unique<MapCanvasPainter>(state.story, state.visitedNodeIds, state.currentNodeId,
+    m_viewer->setPainter(std::make_unique<MapCanvasPainter>(story, *m_index, state.visitedNodeIds, state.currentNodeId,
                                                             m_layout.positions),
                          QSizeF(m_layout.width, m_layout.height));
     scheduleFit();

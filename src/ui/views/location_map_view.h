@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <QStringList>
+
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -15,9 +18,11 @@ class AppContext;
 class MapViewer;
 
 // The "Map" sheet: the rooms of the chapter the reader has explored, with a header (title and
-// "A / T Explored (P%)"), the pan-and-zoom map and its legend; or "No map data available."
-// without a chapter. Follows the session controller; the first time the map has a size and
-// the current room a position, the view is fitted on that room once.
+// "A / T Explored (P%)"), the pan-and-zoom map and its legend; or
+// "No map data available." without a chapter. Follows the session controller, working the map
+// out again only when the chapter, the visited nodes or the current node change; the first
+// time the map has a size and the current room a position, the view is fitted on that room
+// once.
 class LocationMapView : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +43,11 @@ private:
     QLabel* m_storyTitle = nullptr;
     QLabel* m_badge = nullptr;
     MapViewer* m_viewer = nullptr;
+    // What the map was worked out for, and the chapter's rooms and links.
+    std::shared_ptr<const StoryCampaign> m_story;
+    QStringList m_visitedNodeIds;
+    QString m_currentNodeId;
+    std::unique_ptr<MapRoomIndex> m_index;
     GraphLayout m_layout;
     std::optional<QPointF> m_currentPosition;
     bool m_hasFitted = false;

@@ -30,6 +30,8 @@ MapViewer::MapViewer(QWidget* parent) : QWidget(parent) {
     setAccessibleDescription(QStringLiteral("Arrows pan, + and - zoom, 0 centres the current room"));
     setCursor(Qt::OpenHandCursor);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    // The picture covers every pixel, background included.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     grabGesture(Qt::PinchGesture);
 }
 
@@ -39,6 +41,7 @@ void MapViewer::setPainter(std::unique_ptr<MapCanvasPainter> painter, const QSiz
     const bool changed = !m_painter || !painter || painter->shouldRepaint(*m_painter) || canvasSize != m_canvasSize;
     m_painter = std::move(painter);
     m_canvasSize = canvasSize;
+    m_picture.invalidate();
     if (changed)
         update();
 }
@@ -69,12 +72,11 @@ QSizeF MapViewer::canvasSize() const {
 
 void MapViewer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setClipRect(rect());
-    if (!m_painter)
+    if (!m_painter) {
+        painter.fillRect(rect(), mapcolors::background);
         return;
-    painter.translate(m_translation);
-    painter.scale(m_scale, m_scale);
-    m_painter->paint(painter, canvasSize());
+    }
+    m_picture.paint(painter, *m_painter, {canvasSize(), m_scale, m_translation, size()});
 }
 
 void MapViewer::mousePressEvent(QMouseEvent* event) {

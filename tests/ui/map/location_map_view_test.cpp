@@ -1,10 +1,12 @@
 #include "mapdraw/map_canvas_painter.h"
 #include "ui/views/location_map_view.h"
+#include "ui/map/map_images.h"
 #include "ui/views/story_fixture.h"
 #include "ui/widgets/map_viewer.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -56,6 +58,7 @@ bool near(const QColor& a, const QColor& b, int tolerance = 12) {
 std::string describe(const QColor& c) {
     return c.name().toStdString();
 }
+
 
 TEST_F(LocationMapViewTest, HeaderCountsExploredRoomsOfTheWholeChapter) {
     showView();
@@ -139,6 +142,40 @@ TEST_F(LocationMapViewTest, DragPansAndTheWheelZoomsAroundThePointer) {
     const QPointF after = under * viewer->scale() + viewer->translation();
     EXPECT_NEAR(after.x(), pointer.x(), 1e-9);
     EXPECT_NEAR(after.y(), pointer.y(), 1e-9);
+}
+
+TEST_F(LocationMapViewTest, ADragCopiesThePictureAndShowsTheSameMap) {
+    showView();
+    MapViewer* viewer = view->viewer();
+    const GameState& state = fixture.state();
+    const MapCanvasPainter map(*state.story, state.visitedNodeIds, state.currentNodeId, view->layout().positions);
+    const auto paintedDirectly = [&] {
+        QImage image(viewer->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(mapcolors::background);
+        QPainter painter(&image);
+        painter.translate(viewer->translation());
+        painter.scale(viewer->scale(), viewer->scale());
+        map.paint(painter, viewer->canvasSize());
+        return image;
+    };
+    const auto shown = [&] { return viewer->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+
+    test::expectAlike(shown(), paintedDirectly());
+    const int pictures = viewer->pictureCache().renderCount();
+    const QPoint from(300, 200);
+    QTest::mousePress(viewer, Qt::LeftButton, {}, from);
+    for (const QPoint step : {QPoint(12, 0), QPoint(30, -9), QPoint(61, -25), QPoint(90, -40)}) {
+        QTest::mouseMove(viewer, from + step);
+        SCOPED_TRACE(::testing::Message() << "dragged by " << step.x() << ", " << step.y());
+        test::expectAlike(shown(), paintedDirectly());
+    }
+    QTest::mouseRelease(viewer, Qt::LeftButton, {}, from + QPoint(90, -40));
+    EXPECT_EQ(viewer->pictureCache().renderCount(), pictures);
+
+    // A zoom draws the picture again, at the new scale.
+    QTest::keyClick(viewer, Qt::Key_Plus);
+    test::expectAlike(shown(), paintedDirectly());
+    EXPECT_EQ(viewer->pictureCache().renderCount(), pictures + 1);
 }
 
 TEST(LocationMapViewEmpty, WithoutAChapterOnlyTheNoticeShows) {
