@@ -222,6 +222,18 @@ const QImage& MapCanvasPainter::glow(qreal devicePixelRatio) const {
     return m_glow;
 }
 
+std::optional<MapCanvasPainter::RoomHit> MapCanvasPainter::roomAt(const QPointF& canvasPoint) const {
+    // Later rooms are drawn over earlier ones.
+    for (auto it = m_rooms.rbegin(); it != m_rooms.rend(); ++it)
+        if (octagon(it->center).containsPoint(canvasPoint, Qt::OddEvenFill))
+            return RoomHit{it->label, it->center};
+    return std::nullopt;
+}
+
+QRectF MapCanvasPainter::roomRect(const QPointF& center) {
+    return QRectF(center.x() - kRoomHalf, center.y() - kRoomHalf, 2 * kRoomHalf, 2 * kRoomHalf);
+}
+
 void MapCanvasPainter::drawConnectingLine(QPainter& painter, const QPointF& from, const QPointF& to, bool isTwoWay) {
     const double theta = std::atan2(to.y() - from.y(), to.x() - from.x());
     const QPointF u(std::cos(theta), std::sin(theta));

@@ -55,6 +55,17 @@ public:
     // the canvas stays untouched (antialiasing may reach a device pixel further).
     QRectF bounds(const QSizeF& size) const;
 
+    // A room as drawn: its full name and its centre on the canvas.
+    struct RoomHit {
+        QString name;
+        QPointF center;
+    };
+    // The room whose octagon holds a canvas point (the one on top where rooms overlap), or
+    // nothing between rooms.
+    std::optional<RoomHit> roomAt(const QPointF& canvasPoint) const;
+    // The square a room's octagon fills, in canvas coordinates.
+    static QRectF roomRect(const QPointF& center);
+
     // The two drawing steps, in canvas coordinates.
     static void drawOctagonNode(QPainter& painter, const QPointF& center, const QString& label, bool isCurrent);
     static void drawConnectingLine(QPainter& painter, const QPointF& from, const QPointF& to, bool isTwoWay);

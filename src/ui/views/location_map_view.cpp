@@ -120,6 +120,19 @@ LocationMapView::LocationMapView(AppContext& ctx, QWidget* parent) : QWidget(par
     m_storyTitle = makeTextLabel(QString(), theme::uiFont(theme::fontSizeSmall), theme::textMuted, header);
     m_storyTitle->setObjectName(QStringLiteral("mapStoryTitle"));
     titles->addWidget(m_storyTitle);
+    // The current room in full: on the map its label may be cut short.
+    m_currentRoomRow = new QWidget(header);
+    auto* roomRow = new QHBoxLayout(m_currentRoomRow);
+    roomRow->setContentsMargins(0, 2, 0, 0);
+    roomRow->setSpacing(4);
+    roomRow->addWidget(materialIconLabel(QStringLiteral("location_on"), theme::gold, 14, m_currentRoomRow), 0,
+                       Qt::AlignTop);
+    m_currentRoom = makeTextLabel(QString(), theme::uiFont(theme::fontSizeSmall, QFont::Bold), mapcolors::lightGold,
+                                  m_currentRoomRow);
+    m_currentRoom->setObjectName(QStringLiteral("mapCurrentRoom"));
+    m_currentRoom->setWordWrap(true);
+    roomRow->addWidget(m_currentRoom, 1);
+    titles->addWidget(m_currentRoomRow);
     headerRow->addLayout(titles, 1);
     m_badge = makeTextLabel(QString(), theme::uiFont(theme::fontSizeSmall, QFont::Bold), theme::gold, header);
     m_badge->setObjectName(QStringLiteral("mapExploredBadge"));
@@ -201,9 +214,15 @@ void LocationMapView::rebuild() {
 
     m_layout = computeGraphLayout(story, *m_index, state.visitedNodeIds);
     m_currentPosition.reset();
-    if (const StoryNode* current = story.nodes.find(state.currentNodeId))
-        if (const QPointF* at = m_layout.positions.find(mapRoomOf(*current)))
+    QString currentRoom;
+    if (const StoryNode* current = story.nodes.find(state.currentNodeId)) {
+        currentRoom = mapRoomOf(*current);
+        if (const QPointF* at = m_layout.positions.find(currentRoom))
             m_currentPosition = *at;
+    }
+    m_currentRoom->setText(currentRoom);
+    m_currentRoom->setAccessibleName(QStringLiteral("Current location: %1").arg(currentRoom));
+    m_currentRoomRow->setVisible(!currentRoom.isEmpty());
     m_viewer->setPainter(std::make_unique<MapCanvasPainter>(story, *m_index, state.visitedNodeIds, state.currentNodeId,
                                                             m_layout.positions),
                          QSizeF(m_layout.width, m_layout.height));

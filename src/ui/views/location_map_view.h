@@ -17,8 +17,8 @@ namespace talevar {
 class AppContext;
 class MapViewer;
 
-// The "Map" sheet: the rooms of the chapter the reader has explored, with a header (title and
-// "A / T Explored (P%)"), the pan-and-zoom map and its legend; or
+// The "Map" sheet: the rooms of the chapter the reader has explored, with a header (title, the
+// current room's full name and "A / T Explored (P%)"), the pan-and-zoom map and its legend; or
 // "No map data available." without a chapter. Follows the session controller, working the map
 // out again only when the chapter, the visited nodes or the current node change; the first
 // time the map has a size and the current room a position, the view is fitted on that room
@@ -32,6 +32,9 @@ public:
     bool hasFitted() const { return m_hasFitted; }
     const GraphLayout& layout() const { return m_layout; }
     QSize sizeHint() const override;
+    // The map takes the height it is given: the sheet sizes this view by its size hint, even
+    // though the current room's name may wrap.
+    bool hasHeightForWidth() const override { return false; }
 
 private:
     void rebuild();
@@ -41,6 +44,8 @@ private:
     AppContext& m_ctx;
     QStackedLayout* m_pages = nullptr;
     QLabel* m_storyTitle = nullptr;
+    QWidget* m_currentRoomRow = nullptr;
+    QLabel* m_currentRoom = nullptr;
     QLabel* m_badge = nullptr;
     MapViewer* m_viewer = nullptr;
     // What the map was worked out for, and the chapter's rooms and links.

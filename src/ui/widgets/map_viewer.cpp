@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QGestureEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPinchGesture>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -70,6 +72,12 @@ QSizeF MapViewer::canvasSize() const {
     return QSizeF(std::min(m_canvasSize.width(), double(width())), std::min(m_canvasSize.height(), double(height())));
 }
 
+std::optional<MapCanvasPainter::RoomHit> MapViewer::roomAt(const QPointF& viewerPoint) const {
+    if (!m_painter)
+        return std::nullopt;
+    return m_painter->roomAt((viewerPoint - m_translation) / m_scale);
+}
+
 void MapViewer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!m_painter) {
@@ -77,6 +85,20 @@ void MapViewer::paintEvent(QPaintEvent*) {
         return;
     }
     m_picture.paint(painter, *m_painter, {canvasSize(), m_scale, m_translation, size()});
+}
+
+bool MapViewer::showRoomToolTip(QHelpEvent* event) {
+    const std::optional<MapCanvasPainter::RoomHit> room = roomAt(event->pos());
+    if (!room || room->name.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    // The tip stays while the pointer is over the same room.
+    const QRectF square = MapCanvasPainter::roomRect(room->center);
+    const QRect shown = QRectF(square.topLeft() * m_scale + m_translation, square.size() * m_scale).toAlignedRect();
+    QToolTip::showText(event->globalPos(), room->name, this, shown);
+    return true;
 }
 
 void MapViewer::mousePressEvent(QMouseEvent* event) {
@@ -187,6 +209,8 @@ bool MapViewer::event(QEvent* event) {
             return true;
         }
     }
+    if (event->type() == QEvent::ToolTip)
+        return showRoomToolTip(static_cast<QHelpEvent*>(event));
     if (event->type() == QEvent::Show)
         emit laidOut();
     return QWidget::event(event);

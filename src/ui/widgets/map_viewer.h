@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class QHelpEvent;
+
 namespace talevar {
 
 // Pan-and-zoom viewer of the location map. Shows a canvas painted by a MapCanvasPainter under
@@ -17,7 +19,7 @@ namespace talevar {
 // background. The map is drawn once per painter, zoom and size into a picture that pans
 // follow by copying. Dragging pans, the wheel and a pinch zoom; from the keyboard the arrows
 // pan, + and - zoom and 0 asks for the initial fit again (fitRequested). A tap that does not
-// drag is passed on to the parent.
+// drag is passed on to the parent. Hovering a room shows its full name as a tooltip.
 class MapViewer : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +42,8 @@ public:
     void zoomBy(double factor, const QPointF& anchor);
     // The size the canvas is given: what it asks for, within the viewer's own size.
     QSizeF canvasSize() const;
+    // The room under a point of the viewer, or nothing.
+    std::optional<MapCanvasPainter::RoomHit> roomAt(const QPointF& viewerPoint) const;
     const MapPictureCache& pictureCache() const { return m_picture; }
 
 signals:
@@ -58,6 +62,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    bool showRoomToolTip(QHelpEvent* event);
+
     std::unique_ptr<MapCanvasPainter> m_painter;
     MapPictureCache m_picture;
     QSizeF m_canvasSize;

@@ -213,4 +213,38 @@ TEST(MapCanvasPainter, LeavesOutOnlyWhatDrawsNothingInTheExposedArea) {
     }
 }
 
+TEST(MapCanvasPainter, FindsTheRoomUnderAPointInsideItsOctagon) {
+    const Explored e;
+    // A room with a long name and no other room within reach of its octagon.
+    QString longName;
+    QPointF at;
+    for (const auto& [room, p] : e.layout.positions) {
+        bool alone = true;
+        for (const auto& [other, q] : e.layout.positions)
+            alone = alone && (other == room || std::abs(p.x() - q.x()) >= 80 || std::abs(p.y() - q.y()) >= 80);
+        if (alone && room.size() > 30) {
+            longName = room;
+            at = p;
+            break;
+        }
+    }
+    ASSERT_FALSE(longName.isEmpty());
+    const struct {
+        QPointF offset;
+        bool hit;
+    } cases[] = {{{0, 0}, true},      {{37, 0}, true},   {{0, -37}, true},  {{-20, 19}, true},
+                 {{35, 35}, false},   {{-36, -36}, false}, {{39, 0}, false}, {{0, 60}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.offset.x() << ", " << c.offset.y());
+        const auto room = e.map->roomAt(at + c.offset);
+        if (c.hit) {
+            ASSERT_TRUE(room.has_value());
+            EXPECT_EQ(room->name, longName);
+            EXPECT_EQ(room->center, at);
+        } else {
+            EXPECT_FALSE(room.has_value() && room->name == longName);
+        }
+    }
+}
+
 } // namespace
