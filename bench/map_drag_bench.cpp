@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
         return status;
     openMaps().clear();
     if (const auto open = reporter.cpuMs("BM_MapOpen/5000/100"))
-        std::printf("%-28s %.0f ms to draw the picture of 5 000 rooms at scale 1 (no target)\n", "opening the map:", *open);
+        std::printf("%-28s %.0f ms to draw the picture of 5 000 rooms at scale 1 (no target)\n", "opening the map:",
+                    *open);
     const std::string blit = "BM_PictureBlit/1280/800";
     talevar::bench::printRatioOf(reporter, "drag at scale 1:", "BM_MapDragPaint/5000/100", "paint", blit, "blit", 2);
     talevar::bench::printRatioOf(reporter, "drag at scale 0.4:", "BM_MapDragPaint/5000/40", "paint", blit, "blit", 2);

@@ -317,7 +317,8 @@ QImage renderLocationMapImage(std::shared_ptr<const StoryCampaign> story, const 
     QImage image(int(std::ceil(bounds.width())), int(std::ceil(bounds.height())), QImage::Format_ARGB32_Premultiplied);
     image.fill(mapcolors::background);
     QPainter painter(&image);
-    MapCanvasPainter(story ? *story : StoryCampaign{}, visitedNodeIds, currentNodeId, shifted).paint(painter, bounds.size());
+    MapCanvasPainter(story ? *story : StoryCampaign{}, visitedNodeIds, currentNodeId, shifted)
+        .paint(painter, bounds.size());
     return image;
 }
 

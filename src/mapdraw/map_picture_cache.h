@@ -20,17 +20,18 @@ struct MapViewTransform {
     double scale = 1.0;
     QPointF translation;
     QSize viewport;
-    bool operator==(const MapViewTransform&) const = default;
 };
 
 // The map drawn once into a picture at one zoom and device pixel ratio, so that a pan only
 // copies pixels. The picture holds the whole map when it is at most maxViewports times the
 // viewport's size, else the part within a margin around the viewport that keeps it so (a
 // large map costs in proportion to the area drawn, so the picture is bounded to keep a zoom
-// quick); beyond the map there is only background, which is filled, not kept. The picture is drawn again when the zoom, the ratio, the viewport or
-// the canvas size changes, when the view moves by a fraction of a device pixel, when it
-// shows a part of the map the picture lacks, or after invalidate(). What it shows is what
-// painting the map straight into the viewport shows, on the map's background.
+// quick); beyond the map there is only background, which is filled, not kept.
+//
+// The picture is drawn again when the zoom, the ratio, the viewport or the canvas size
+// changes, when the view moves by a fraction of a device pixel, when it shows a part of the
+// map the picture lacks, or after invalidate(). It shows what painting the map straight into
+// the viewport shows, but for antialiasing where QPainter cuts a line at the device's edge.
 class MapPictureCache {
 public:
     static constexpr double kDefaultMaxViewports = 4;

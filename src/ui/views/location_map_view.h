@@ -2,9 +2,8 @@
 
 #include "core/map/location_map_layout.h"
 
-#include <QWidget>
-
 #include <QStringList>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
