@@ -60,23 +60,33 @@ inline int runBenchmarks(int argc, char** argv, MedianReporter& reporter, bool i
     return 0;
 }
 
-// Prints large / small of one benchmark's median CPU times and whether it is within target
-// (target <= 0: no target). Returns false when either size was not measured.
-inline bool printRatio(const MedianReporter& reporter, const std::string& benchmark, const char* label,
-                       const std::string& smallArg, const std::string& largeArg, double target) {
-    const auto small = reporter.cpuMs(benchmark + "/" + smallArg);
-    const auto large = reporter.cpuMs(benchmark + "/" + largeArg);
-    if (!small || !large) {
-        std::printf("%-28s not measured (run its %s and %s sizes)\n", label, smallArg.c_str(), largeArg.c_str());
+// Prints measured / baseline of two benchmarks' median CPU times ("BM_Name/arg" each, shown
+// as measuredLabel / baselineLabel) and whether it is within target (target <= 0: no target).
+// Returns false when either was not measured.
+inline bool printRatioOf(const MedianReporter& reporter, const char* label, const std::string& measured,
+                         const std::string& measuredLabel, const std::string& baseline,
+                         const std::string& baselineLabel, double target) {
+    const auto numerator = reporter.cpuMs(measured);
+    const auto denominator = reporter.cpuMs(baseline);
+    if (!numerator || !denominator) {
+        std::printf("%-28s not measured (run %s and %s)\n", label, measured.c_str(), baseline.c_str());
         return false;
     }
-    const double ratio = *large / *small;
-    std::printf("%-28s %s / %s = %.2f  (%.0f ns / %.0f ns)", label, largeArg.c_str(), smallArg.c_str(), ratio,
-                *large * 1e6, *small * 1e6);
+    const double ratio = *numerator / *denominator;
+    std::printf("%-28s %s / %s = %.2f  (%.0f ns / %.0f ns)", label, measuredLabel.c_str(), baselineLabel.c_str(), ratio,
+                *numerator * 1e6, *denominator * 1e6);
     if (target > 0)
         std::printf("  target <= %g: %s", target, ratio <= target ? "met" : "MISSED");
     std::printf("\n");
     return true;
+}
+
+// Prints large / small of one benchmark's median CPU times and whether it is within target
+// (target <= 0: no target). Returns false when either size was not measured.
+inline bool printRatio(const MedianReporter& reporter, const std::string& benchmark, const char* label,
+                       const std::string& smallArg, const std::string& largeArg, double target) {
+    return printRatioOf(reporter, label, benchmark + "/" + largeArg, largeArg, benchmark + "/" + smallArg, smallArg,
+                        target);
 }
 
 } // namespace talevar::bench

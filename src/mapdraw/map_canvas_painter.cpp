@@ -78,60 +78,160 @@ void gaussianBlur(QImage& image, double sigma) {
     }
 }
 
-// The current room's soft gold halo: the outline stroked wide, then blurred.
-void drawGlow(QPainter& painter, const QPointF& center) {
-    const int pad = int(std::ceil(kGlowWidth / 2 + kGlowSigma * 3));
-    const int side = int(2 * kRoomHalf) + 2 * pad;
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QImage glow(int(std::ceil(side * dpr)), int(std::ceil(side * dpr)), QImage::Format_ARGB32_Premultiplied);
+constexpr int kGlowPad = 22; // ceil(kGlowWidth / 2 + 3 * kGlowSigma): the blur's reach
+constexpr int kGlowSide = int(2 * kRoomHalf) + 2 * kGlowPad;
+// How far from its centre a room draws, glow and label included.
+constexpr double kRoomReach = kRoomHalf + kGlowPad;
+// How far beside the segment between two centres a passage draws, arrowhead included.
+constexpr double kLineReach = kArrowSize + 2;
+
+// The current room's soft gold halo: the outline stroked wide, then blurred, at a device pixel
+// ratio. It is the same for every room, so one picture serves wherever the room stands.
+QImage makeGlow(qreal dpr) {
+    QImage glow(int(std::ceil(kGlowSide * dpr)), int(std::ceil(kGlowSide * dpr)), QImage::Format_ARGB32_Premultiplied);
     glow.fill(Qt::transparent);
     {
         QPainter p(&glow);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(dpr, dpr);
         p.setPen(QPen(withAlpha(mapcolors::gold, 0.35), kGlowWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        p.drawPolyline(octagon(QPointF(side / 2.0, side / 2.0)));
+        p.drawPolyline(octagon(QPointF(kGlowSide / 2.0, kGlowSide / 2.0)));
     }
     gaussianBlur(glow, kGlowSigma * dpr);
     glow.setDevicePixelRatio(dpr);
-    painter.drawImage(QPointF(center.x() - side / 2.0, center.y() - side / 2.0), glow);
+    return glow;
+}
+
+qreal devicePixelRatioOf(const QPainter& painter) {
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
+// One room: octagon, glow and border, the current room's dot, then its label lines.
+void drawRoomShape(QPainter& painter, const QPointF& center, const QStringList& lines, bool isCurrent,
+                   const QImage* glow) {
+    painter.save();
+    const QPolygonF shape = octagon(center);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isCurrent ? mapcolors::currentFill : mapcolors::roomFill);
+    painter.drawPolygon(shape);
+    if (glow)
+        painter.drawImage(QPointF(center.x() - kGlowSide / 2.0, center.y() - kGlowSide / 2.0), *glow);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(isCurrent ? QPen(mapcolors::gold, 3) : QPen(withAlpha(mapcolors::slate, 0.6), 1.5));
+    painter.drawPolygon(shape);
+    if (isCurrent) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(mapcolors::gold);
+        painter.drawEllipse(QPointF(center.x(), center.y() - kRoomHalf + 8), 3.5, 3.5);
+    }
+
+    const QFont font = MapCanvasPainter::labelFont(isCurrent);
+    const QFontMetricsF metrics(font);
+    const double lineHeight = metrics.height();
+    double top = center.y() - lines.size() * lineHeight / 2 + (isCurrent ? 2 : 0);
+    painter.setFont(font);
+    painter.setPen(isCurrent ? mapcolors::lightGold : withAlpha(Qt::white, 0.7));
+    for (const QString& line : lines) {
+        painter.drawText(QRectF(center.x() - kLabelWidth, top, 2 * kLabelWidth, lineHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, line);
+        top += lineHeight;
+    }
+    painter.restore();
+}
+
+QRectF reachOf(const QPointF& center) {
+    return QRectF(center.x() - kRoomReach, center.y() - kRoomReach, 2 * kRoomReach, 2 * kRoomReach);
+}
+
+QRectF reachOf(const QPointF& from, const QPointF& to) {
+    return QRectF(from, to).normalized().adjusted(-kLineReach, -kLineReach, kLineReach, kLineReach);
 }
 
 } // namespace
 
-MapCanvasPainter::MapCanvasPainter(std::shared_ptr<const StoryCampaign> story, QStringList visitedNodeIds,
-                                   QString currentNodeId, OrderedMap<QString, QPointF> positions)
-    : m_story(std::move(story)), m_visited(std::move(visitedNodeIds)), m_current(std::move(currentNodeId)),
-      m_positions(std::move(positions)) {}
+MapCanvasPainter::MapCanvasPainter(const StoryCampaign& story, const QStringList& visitedNodeIds,
+                                   const QString& currentNodeId, const OrderedMap<QString, QPointF>& positions)
+    : MapCanvasPainter(story, MapRoomIndex(story), visitedNodeIds, currentNodeId, positions) {}
+
+MapCanvasPainter::MapCanvasPainter(const StoryCampaign& story, const MapRoomIndex& index,
+                                   const QStringList& visitedNodeIds, const QString& currentNodeId,
+                                   const OrderedMap<QString, QPointF>& positions)
+    : m_visitedCount(visitedNodeIds.size()), m_currentNodeId(currentNodeId) {
+    for (const MapLink& link : mapLinks(story, index, visitedNodeIds, positions)) {
+        const Line line{positions.value(link.from), positions.value(link.to), link.twoWay};
+        m_bounds |= reachOf(line.from, line.to);
+        m_lines.push_back(line);
+    }
+    const int current = index.roomOfNode(currentNodeId);
+    for (const int r : index.visitedRooms(visitedNodeIds)) {
+        if (const QPointF* at = positions.find(index.rooms().at(r))) {
+            m_bounds |= reachOf(*at);
+            m_rooms.push_back({index.rooms().at(r), *at, r == current});
+        }
+    }
+    m_labelLines.resize(m_rooms.size());
+}
 
 bool MapCanvasPainter::shouldRepaint(const MapCanvasPainter& old) const {
-    if (m_visited.size() != old.m_visited.size())
+    if (m_visitedCount != old.m_visitedCount)
         return true;
-    return m_current != old.m_current;
+    return m_currentNodeId != old.m_currentNodeId;
+}
+
+QRectF MapCanvasPainter::bounds(const QSizeF& size) const {
+    // The grid's lines, half a pixel wide either side of the canvas's edges.
+    const QRectF grid = size.isEmpty() ? QRectF() : QRectF(QPointF(0, 0), size).adjusted(-1, -1, 1, 1);
+    return m_bounds | grid;
 }
 
 void MapCanvasPainter::paint(QPainter& painter, const QSizeF& size) const {
+    paint(painter, size, bounds(size));
+}
+
+void MapCanvasPainter::paint(QPainter& painter, const QSizeF& size, const QRectF& exposed) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(mapcolors::grid, 1));
-    for (double x = 0; x < size.width(); x += kGridStep)
+    // Grid lines at multiples of the step; those beside the exposed area are left out.
+    const auto firstStep = [](double from) { return std::max(0.0, std::ceil((from - 1) / kGridStep)) * kGridStep; };
+    for (double x = firstStep(exposed.left()); x < size.width() && x <= exposed.right() + 1; x += kGridStep)
         painter.drawLine(QPointF(x, 0), QPointF(x, size.height()));
-    for (double y = 0; y < size.height(); y += kGridStep)
+    for (double y = firstStep(exposed.top()); y < size.height() && y <= exposed.bottom() + 1; y += kGridStep)
         painter.drawLine(QPointF(0, y), QPointF(size.width(), y));
 
-    if (m_story) {
-        for (const MapLink& link : mapLinks(*m_story, m_visited, m_positions))
-            drawConnectingLine(painter, m_positions.value(link.from), m_positions.value(link.to), link.twoWay);
-
-        const MapRoomIndex index(*m_story);
-        const int current = index.roomOfNode(m_current);
-        for (const int r : index.visitedRooms(m_visited)) {
-            const QPointF* at = m_positions.find(index.rooms().at(r));
-            if (at)
-                drawOctagonNode(painter, *at, index.rooms().at(r), r == current);
-        }
-    }
+    for (const Line& line : m_lines)
+        if (exposed.intersects(reachOf(line.from, line.to)))
+            drawConnectingLine(painter, line.from, line.to, line.twoWay);
+    for (std::size_t i = 0; i < m_rooms.size(); ++i)
+        if (exposed.intersects(reachOf(m_rooms[i].center)))
+            drawRoom(painter, m_rooms[i], i);
     painter.restore();
+}
+
+void MapCanvasPainter::drawRoom(QPainter& painter, const Room& room, std::size_t index) const {
+    std::optional<QStringList>& lines = m_labelLines[index];
+    if (!lines)
+        lines = labelLines(room.label, labelFont(room.isCurrent));
+    drawRoomShape(painter, room.center, *lines, room.isCurrent,
+                  room.isCurrent ? &glow(devicePixelRatioOf(painter)) : nullptr);
+}
+
+const QImage& MapCanvasPainter::glow(qreal devicePixelRatio) const {
+    if (m_glow.isNull() || m_glow.devicePixelRatio() != devicePixelRatio)
+        m_glow = makeGlow(devicePixelRatio);
+    return m_glow;
+}
+
+std::optional<MapCanvasPainter::RoomHit> MapCanvasPainter::roomAt(const QPointF& canvasPoint) const {
+    // Later rooms are drawn over earlier ones.
+    for (auto it = m_rooms.rbegin(); it != m_rooms.rend(); ++it)
+        if (octagon(it->center).containsPoint(canvasPoint, Qt::OddEvenFill))
+            return RoomHit{it->label, it->center};
+    return std::nullopt;
+}
+
+QRectF MapCanvasPainter::roomRect(const QPointF& center) {
+    return QRectF(center.x() - kRoomHalf, center.y() - kRoomHalf, 2 * kRoomHalf, 2 * kRoomHalf);
 }
 
 void MapCanvasPainter::drawConnectingLine(QPainter& painter, const QPointF& from, const QPointF& to, bool isTwoWay) {
@@ -198,35 +298,8 @@ QStringList MapCanvasPainter::labelLines(const QString& label, const QFont& font
 }
 
 void MapCanvasPainter::drawOctagonNode(QPainter& painter, const QPointF& center, const QString& label, bool isCurrent) {
-    painter.save();
-    const QPolygonF shape = octagon(center);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(isCurrent ? mapcolors::currentFill : mapcolors::roomFill);
-    painter.drawPolygon(shape);
-    if (isCurrent)
-        drawGlow(painter, center);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(isCurrent ? QPen(mapcolors::gold, 3) : QPen(withAlpha(mapcolors::slate, 0.6), 1.5));
-    painter.drawPolygon(shape);
-    if (isCurrent) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(mapcolors::gold);
-        painter.drawEllipse(QPointF(center.x(), center.y() - kRoomHalf + 8), 3.5, 3.5);
-    }
-
-    const QFont font = labelFont(isCurrent);
-    const QStringList lines = labelLines(label, font);
-    const QFontMetricsF metrics(font);
-    const double lineHeight = metrics.height();
-    double top = center.y() - lines.size() * lineHeight / 2 + (isCurrent ? 2 : 0);
-    painter.setFont(font);
-    painter.setPen(isCurrent ? mapcolors::lightGold : withAlpha(Qt::white, 0.7));
-    for (const QString& line : lines) {
-        painter.drawText(QRectF(center.x() - kLabelWidth, top, 2 * kLabelWidth, lineHeight),
-                         Qt::AlignHCenter | Qt::AlignTop, line);
-        top += lineHeight;
-    }
-    painter.restore();
+    const QImage glow = isCurrent ? makeGlow(devicePixelRatioOf(painter)) : QImage();
+    drawRoomShape(painter, center, labelLines(label, labelFont(isCurrent)), isCurrent, isCurrent ? &glow : nullptr);
 }
 
 QImage renderLocationMapImage(std::shared_ptr<const StoryCampaign> story, const QStringList& visitedNodeIds,
@@ -244,7 +317,7 @@ QImage renderLocationMapImage(std::shared_ptr<const StoryCampaign> story, const 
     QImage image(int(std::ceil(bounds.width())), int(std::ceil(bounds.height())), QImage::Format_ARGB32_Premultiplied);
     image.fill(mapcolors::background);
     QPainter painter(&image);
-    MapCanvasPainter(std::move(story), visitedNodeIds, currentNodeId, std::move(shifted))
+    MapCanvasPainter(story ? *story : StoryCampaign{}, visitedNodeIds, currentNodeId, shifted)
         .paint(painter, bounds.size());
     return image;
 }

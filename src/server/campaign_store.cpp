@@ -1,15 +1,23 @@
 #include "server/campaign_store.h"
 
-#include "core/services/storage_files.h"
 #include "core/util/log.h"
 #include "core/util/text.h"
+#include "server/log_text.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <utility>
 
 namespace talevar::server {
@@ -17,6 +25,7 @@ namespace talevar::server {
 namespace {
 
 const QString kManifestName = QStringLiteral("campaign.json");
+constexpr int kRescanWithoutWatchMs = 1000;
 
 bool isInside(const QString& canonicalPath, const QString& canonicalFolder) {
     return canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
@@ -29,34 +38,6 @@ bool isUsableSlug(const QString& slug) {
     return std::none_of(slug.begin(), slug.end(), [](QChar c) {
         return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control;
     });
-}
-
-// Regular files below `folder`, hidden entries left out. Symbolic links count only when they
-// lead to a file inside the campaign folder; linked folders are not followed (no loops, no way out).
-void collectFiles(const QString& folder, const QString& prefix, const QString& campaignFolder,
-                  QList<PackageFile>& files) {
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink() && (entry.isDir() || !isInside(entry.canonicalFilePath(), campaignFolder)))
-            continue;
-        const QString name = prefix + entry.fileName();
-        if (entry.isDir())
-            collectFiles(entry.filePath(), name + QLatin1Char('/'), campaignFolder, files);
-        else if (entry.isFile())
-            files.append(PackageFile{name, entry.filePath(), entry.size(), entry.lastModified()});
-    }
-}
-
-QList<PackageFile> packageFiles(const QString& campaignFolder) {
-    QList<PackageFile> files;
-    collectFiles(campaignFolder, QString(), campaignFolder, files);
-    // campaign.json leads the package; the rest keep a stable order.
-    std::stable_sort(files.begin(), files.end(), [](const PackageFile& a, const PackageFile& b) {
-        return std::pair(a.entryName != kManifestName, a.entryName) <
-               std::pair(b.entryName != kManifestName, b.entryName);
-    });
-    return files;
 }
 
 // The cover as an entry of the package, when the manifest's cover is a file of the folder.
@@ -77,7 +58,57 @@ std::optional<QString> coverEntry(const StoreCampaign& campaign) {
     return entryName;
 }
 
+QByteArray readBelow(int rootFd, const PackageFile& file) {
+    QString error;
+    const UniqueFd fd = openRegularBelow(rootFd, file.sourcePath, file.identity, error);
+    if (!fd.valid())
+        throw std::runtime_error(error.toStdString());
+    QByteArray bytes(static_cast<qsizetype>(file.identity.size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd.get(), bytes.data() + done, static_cast<std::size_t>(bytes.size() - done), done);
+        if (n <= 0)
+            throw std::runtime_error(QStringLiteral("%1: cannot be read").arg(file.sourcePath).toStdString());
+        done += n;
+    }
+    return bytes;
+}
+
 } // namespace
+
+// One inotify instance over every folder a scan read. Made anew for each scan, before the
+// folders are listed, so a change during the scan is seen by the next request.
+class CampaignStore::Watch {
+public:
+    Watch() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) { m_complete = m_fd.valid(); }
+
+    void add(const QString& folder) {
+        if (!m_complete)
+            return;
+        constexpr std::uint32_t mask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM |
+                                       IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW | IN_ONLYDIR;
+        if (::inotify_add_watch(m_fd.get(), QFile::encodeName(folder).constData(), mask) < 0) {
+            m_complete = false;
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+        }
+    }
+    // False when some folder could not be watched: the store then rescans on a timer.
+    bool complete() const { return m_complete; }
+    const QString& error() const { return m_error; }
+    // True when anything happened below a watched folder since the last call.
+    bool changed() {
+        char buffer[16 * 1024];
+        bool any = false;
+        while (::read(m_fd.get(), buffer, sizeof buffer) > 0)
+            any = true;
+        return any;
+    }
+
+private:
+    UniqueFd m_fd;
+    bool m_complete = false;
+    QString m_error;
+};
 
 const PackageFile* StoreCampaign::file(const QString& entryName) const {
     const auto it = std::find_if(files.begin(), files.end(),
@@ -85,17 +116,92 @@ const PackageFile* StoreCampaign::file(const QString& entryName) const {
     return it == files.end() ? nullptr : &*it;
 }
 
-CampaignStore::CampaignStore(QString root) : m_root(std::move(root)) {}
+const StoreCampaign* StoreSnapshot::find(const QString& slug) const {
+    const auto it = std::find_if(campaigns.begin(), campaigns.end(), [&](const StoreCampaign& c) { return c.slug == slug; });
+    return it == campaigns.end() ? nullptr : &*it;
+}
 
-QList<StoreCampaign> CampaignStore::scan() {
-    QList<StoreCampaign> campaigns;
+PackageJob StoreSnapshot::packageJob(const StoreCampaign& campaign) const {
+    return PackageJob{campaign.packageKey, campaign.slug, root, campaign.files};
+}
+
+CampaignStore::CampaignStore(QString root, PackageCache& packages) : m_root(std::move(root)), m_packages(packages) {}
+
+CampaignStore::~CampaignStore() = default;
+
+bool CampaignStore::changedSinceScan() {
+    if (!m_snapshot || !m_watch)
+        return true;
+    if (!m_watch->complete())
+        return m_sinceScan.elapsed() >= kRescanWithoutWatchMs;
+    return m_watch->changed();
+}
+
+std::shared_ptr<const StoreSnapshot> CampaignStore::snapshot() {
+    std::lock_guard lock(m_mutex);
+    if (changedSinceScan()) {
+        m_snapshot = scan();
+        ++m_scanCount;
+    }
+    return m_snapshot;
+}
+
+namespace {
+
+struct ScanContext {
+    QString root;         // canonical
+    QString campaignRoot; // canonical campaign folder
+    QList<PackageFile>* files = nullptr;
+};
+
+QString relativeTo(const QString& root, const QString& canonicalPath) {
+    return canonicalPath.mid(root.size() + 1);
+}
+
+// Regular files below `folder` (canonical), hidden entries left out. Symbolic links count only
+// when they lead to a file inside the campaign folder, and are then read from the file they
+// lead to; linked folders are not followed (no loops, no way out).
+template <typename WatchFolder>
+void collectFiles(const ScanContext& context, const QString& folder, const QString& prefix, WatchFolder&& watch) {
+    watch(folder);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString name = prefix + entry.fileName();
+        QString source = entry.filePath();
+        if (entry.isSymLink()) {
+            if (entry.isDir())
+                continue;
+            source = entry.canonicalFilePath();
+            if (!isInside(source, context.campaignRoot))
+                continue;
+        } else if (entry.isDir()) {
+            collectFiles(context, entry.filePath(), name + QLatin1Char('/'), watch);
+            continue;
+        }
+        FileIdentity identity;
+        if (!regularFileIdentity(source, identity))
+            continue;
+        context.files->append(PackageFile{name, relativeTo(context.root, source), identity});
+    }
+}
+
+} // namespace
+
+std::shared_ptr<const StoreSnapshot> CampaignStore::scan() {
+    auto snapshot = std::make_shared<StoreSnapshot>();
+    auto watch = std::make_unique<Watch>();
     QSet<QString> warnings;
     const QString root = QFileInfo(m_root).canonicalFilePath();
-    if (root.isEmpty() || !QFileInfo(root).isDir())
+    UniqueFd rootFd = root.isEmpty() ? UniqueFd() : openFolder(root);
+    if (!rootFd.valid())
         warnings.insert(QStringLiteral("warning: the store folder %1 does not exist").arg(m_root));
-    const QFileInfoList folders = root.isEmpty()
-                                      ? QFileInfoList()
-                                      : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // A missing root cannot be watched either: it is looked for again on the timer.
+    watch->add(root.isEmpty() ? m_root : root);
+    snapshot->root = std::make_shared<const UniqueFd>(std::move(rootFd));
+    const QFileInfoList folders = snapshot->root->valid()
+                                      ? QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)
+                                      : QFileInfoList();
     for (const QFileInfo& folderInfo : folders) {
         const auto skip = [&](const QString& reason) {
             warnings.insert(QStringLiteral("warning: skipping campaign folder %1: %2").arg(folderInfo.filePath(), reason));
@@ -107,14 +213,19 @@ QList<StoreCampaign> CampaignStore::scan() {
         }
         StoreCampaign campaign;
         campaign.folder = folder;
-        campaign.files = packageFiles(folder);
+        collectFiles(ScanContext{root, folder, &campaign.files}, folder, QString(),
+                     [&](const QString& path) { watch->add(path); });
+        // campaign.json leads the package; the rest keep a stable order.
+        std::stable_sort(campaign.files.begin(), campaign.files.end(), [](const PackageFile& a, const PackageFile& b) {
+            return std::pair(a.entryName != kManifestName, a.entryName) < std::pair(b.entryName != kManifestName, b.entryName);
+        });
         const PackageFile* manifestFile = campaign.file(kManifestName);
         if (!manifestFile) {
             skip(QStringLiteral("no campaign.json"));
             continue;
         }
         try {
-            const Json json = json::parse(detail::readWholeFile(manifestFile->filePath));
+            const Json json = json::parse(readBelow(snapshot->root->get(), *manifestFile));
             campaign.manifest = CampaignManifest::fromJson(json, folder, false);
         } catch (const std::exception& e) {
             skip(QStringLiteral("campaign.json cannot be read: ") + QString::fromUtf8(e.what()));
@@ -125,48 +236,74 @@ QList<StoreCampaign> CampaignStore::scan() {
             skip(QStringLiteral("the slug \"%1\" is not a plain folder name").arg(campaign.slug));
             continue;
         }
-        const auto taken = std::find_if(campaigns.begin(), campaigns.end(),
-                                        [&](const StoreCampaign& c) { return c.slug == campaign.slug; });
-        if (taken != campaigns.end()) {
+        if (const StoreCampaign* taken = snapshot->find(campaign.slug)) {
             skip(QStringLiteral("the slug \"%1\" is already used by %2").arg(campaign.slug, taken->folder));
             continue;
         }
         campaign.cover = coverEntry(campaign);
-        for (const PackageFile& file : std::as_const(campaign.files))
-            campaign.totalBytes += file.size;
-        campaigns.append(std::move(campaign));
+        for (const PackageFile& file : std::as_const(campaign.files)) {
+            campaign.totalBytes += file.identity.size;
+            campaign.modifiedNs = std::max(campaign.modifiedNs, file.identity.modifiedNs);
+        }
+        campaign.packageKey = packageKey(campaign.files);
+        snapshot->campaigns.append(std::move(campaign));
     }
 
-    std::lock_guard lock(m_mutex);
+    if (snapshot->root->valid() && !watch->complete() && !m_watchWarned) {
+        m_watchWarned = true;
+        logLine(printable(QStringLiteral("warning: cannot watch %1 for changes (%2): reading it again at most once a second")
+                              .arg(root, watch->error())));
+    }
+    m_watch = std::move(watch);
+    m_sinceScan.start();
     for (const QString& warning : std::as_const(warnings))
         if (!m_warned.contains(warning))
-            logLine(warning);
+            logLine(printable(warning));
     m_warned = warnings;
-    return campaigns;
-}
 
-std::optional<StoreCampaign> CampaignStore::find(const QString& slug) {
-    for (StoreCampaign& campaign : scan())
-        if (campaign.slug == slug)
-            return std::move(campaign);
-    return std::nullopt;
-}
-
-QByteArray CampaignStore::package(const StoreCampaign& campaign) {
-    {
-        std::lock_guard lock(m_mutex);
-        const auto it = m_packages.find(campaign.slug);
-        if (it != m_packages.end() && it->second.files == campaign.files)
-            return it->second.bytes;
+    // Packages are built as soon as a campaign is seen, so the catalogue can name their hash;
+    // the builds of campaigns that changed or went are dropped.
+    QSet<QByteArray> keys;
+    for (const StoreCampaign& campaign : std::as_const(snapshot->campaigns)) {
+        keys.insert(campaign.packageKey);
+        if (!m_packages.find(campaign.packageKey))
+            m_packages.request(snapshot->packageJob(campaign), [](auto&&...) {});
     }
-    // Built outside the lock so one large package does not hold up the other requests.
-    QByteArray bytes = buildPackage(campaign.files);
-    std::lock_guard lock(m_mutex);
-    m_packages[campaign.slug] = CachedPackage{campaign.files, bytes};
-    return bytes;
+    m_packages.keepOnly(keys);
+    return snapshot;
 }
 
-QByteArray CampaignStore::catalogue(const QList<StoreCampaign>& campaigns) {
+void CampaignStore::buildAll() {
+    const std::shared_ptr<const StoreSnapshot> current = snapshot();
+    for (const StoreCampaign& campaign : current->campaigns) {
+        try {
+            m_packages.build(current->packageJob(campaign));
+        } catch (const std::exception&) {
+            // Logged by the cache; the catalogue offers the campaign without a hash.
+        }
+    }
+}
+
+std::shared_ptr<const CatalogueDocument> CampaignStore::catalogue() {
+    snapshot();
+    std::lock_guard lock(m_mutex);
+    const std::shared_ptr<const StoreSnapshot> current = m_snapshot;
+    const std::uint64_t generation = m_packages.generation();
+    if (m_catalogue && m_catalogueScan == m_scanCount && m_catalogueGeneration == generation)
+        return m_catalogue;
+    auto document = std::make_shared<CatalogueDocument>();
+    document->json = catalogueJson(current->campaigns, m_packages);
+    document->gzip = gzipCompress(document->json);
+    document->etag = '"' + QCryptographicHash::hash(document->json, QCryptographicHash::Sha256).toHex().left(32) + '"';
+    for (const StoreCampaign& campaign : current->campaigns)
+        document->modifiedNs = std::max(document->modifiedNs, campaign.modifiedNs);
+    m_catalogue = document;
+    m_catalogueScan = m_scanCount;
+    m_catalogueGeneration = generation;
+    return m_catalogue;
+}
+
+QByteArray CampaignStore::catalogueJson(const QList<StoreCampaign>& campaigns, const PackageCache& packages) {
     Json list = Json::array();
     for (const StoreCampaign& campaign : campaigns) {
         const CampaignManifest& m = campaign.manifest;
@@ -179,7 +316,12 @@ QByteArray CampaignStore::catalogue(const QList<StoreCampaign>& campaigns) {
         entry["size"] = json::str(humanSize(campaign.totalBytes));
         if (campaign.cover)
             entry["cover_url"] = json::str(coverUrl(campaign.slug, *campaign.cover));
-        entry["download_url"] = json::str(packageUrl(campaign.slug));
+        const std::shared_ptr<const BuiltPackage> package = packages.find(campaign.packageKey);
+        entry["download_url"] = json::str(packageUrl(campaign.slug, package ? package->sha256 : QString()));
+        if (package) {
+            entry["package_sha256"] = json::str(package->sha256);
+            entry["package_size"] = static_cast<std::int64_t>(package->size);
+        }
         list.push_back(std::move(entry));
     }
     return json::dump(list);
@@ -191,8 +333,10 @@ QString urlPiece(const QString& text) {
 }
 } // namespace
 
-QString CampaignStore::packageUrl(const QString& slug) {
-    return QStringLiteral("/packages/") + urlPiece(slug) + QStringLiteral(".zip");
+QString CampaignStore::packageUrl(const QString& slug, const QString& sha256) {
+    // Named by content, a package's address never changes meaning, so caches may keep it.
+    const QString name = sha256.isEmpty() ? slug : slug + QLatin1Char('-') + sha256;
+    return QStringLiteral("/packages/") + urlPiece(name) + QStringLiteral(".zip");
 }
 
 QString CampaignStore::coverUrl(const QString& slug, const QString& entryName) {
@@ -200,6 +344,22 @@ QString CampaignStore::coverUrl(const QString& slug, const QString& entryName) {
     for (const QString& piece : entryName.split(QLatin1Char('/')))
         pieces.append(urlPiece(piece));
     return QStringLiteral("/covers/") + urlPiece(slug) + QLatin1Char('/') + pieces.join(QLatin1Char('/'));
+}
+
+QByteArray gzipCompress(const QByteArray& bytes) {
+    z_stream stream{};
+    // 15 window bits + 16: a gzip header and trailer instead of zlib's.
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.truncate(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : QByteArray();
 }
 
 QString humanSize(qint64 bytes) {

@@ -25,11 +25,12 @@ std::vector<Json> jsonLines(const CliRun& run) {
 }
 
 // The progress the application would resume: the saved character's record for the campaign.
-Json savedProgress(const TempDocuments& documents, const char* characterFile = "iselle_marr.json") {
+Json savedProgress(const TempDocuments& documents, const char* characterFile = "iselle_marr.json",
+                   const char* campaignKey = "crypt") {
     const QByteArray bytes = readFile(documents.charactersDir() + QLatin1Char('/') + QString::fromUtf8(characterFile));
     if (bytes.isEmpty())
         return Json();
-    return Json::parse(bytes.toStdString())["campaign_progress"]["crypt"];
+    return Json::parse(bytes.toStdString())["campaign_progress"][campaignKey];
 }
 
 TEST(PlayCommand, ScriptedJsonRunPrintsOneStatePerStepAndSavesLikeTheApplication) {
@@ -120,6 +121,49 @@ TEST(PlayCommand, RestartReturnsToTheStateTheRunBeganWith) {
     // The last roll stays on show after a restart, as on the story screen.
     EXPECT_EQ(restarted["last_roll"], states[2]["last_roll"]);
     EXPECT_EQ(savedProgress(documents)["current_node_id"], "gate");
+}
+
+// Every run of play resumes the saved progress; a restart in a later run used to keep what the
+// earlier run had earned, because the resumed state was taken for the chapter's start.
+TEST(PlayCommand, RestartInALaterRunReturnsToTheChaptersStart) {
+    TempDocuments documents;
+    const auto play = [&documents](const char* choice) {
+        return runCli({QStringLiteral("play"), QStringLiteral("play/relic"), QStringLiteral("--json"),
+                       QStringLiteral("--choose"), QString::fromUtf8(choice)},
+                      documents);
+    };
+    const Json start = Json::parse(
+        R"({"node":"shrine","moves":0,"score":0,"wealth":2,"hp":[10,10],"energy":[4,4],"flags":{},)"
+        R"("inventory":[{"id":"candle","name":"Candle","qty":1,"description":"","asset":""}],"visited":["shrine"]})");
+    const auto expectAtStart = [&start](const Json& state) {
+        for (const auto& [key, value] : start.items())
+            EXPECT_EQ(state.value(key, Json()), value) << key;
+    };
+    // Twice over: the second restart must find the same start as the first.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const CliRun taken = play("take_relic");
+        ASSERT_EQ(taken.exitCode, 0) << taken.err.toStdString();
+        const std::vector<Json> earned = jsonLines(taken);
+        ASSERT_EQ(earned.size(), 2u);
+        expectAtStart(earned[0]);
+        EXPECT_EQ(earned[1]["flags"], Json::parse(R"({"relic_taken":true})"));
+        EXPECT_EQ(earned[1]["score"], 50);
+
+        const CliRun restarted = play("restart_chapter");
+        ASSERT_EQ(restarted.exitCode, 0) << restarted.err.toStdString();
+        const std::vector<Json> states = jsonLines(restarted);
+        ASSERT_EQ(states.size(), 2u);
+        EXPECT_EQ(states[0]["node"], "altar");  // resumed where the first run stopped
+        EXPECT_EQ(states[0]["score"], 50);
+        expectAtStart(states[1]);
+    }
+    const Json progress = savedProgress(documents, "tamsin_reed.json", "relic");
+    EXPECT_EQ(progress["current_node_id"], "shrine");
+    EXPECT_EQ(progress["flags"], Json::object());
+    EXPECT_EQ(progress["chapter_start"],
+              Json::parse(R"({"wealth":2,"current_hp":10,"current_energy":4,"inventory":[)"
+                          R"({"id":"candle","name":"Candle","qty":1,"description":"","asset":""}],"flags":{}})"));
 }
 
 TEST(PlayCommand, NextChapterCarriesTheStateOverAndTheLastOneCompletesTheCampaign) {

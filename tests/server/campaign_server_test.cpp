@@ -1,89 +1,20 @@
 // Runs the built talevar-campaign-server on a free port over a copy of
 // tests/fixtures/server/store and talks to it as the store client does.
-#include "support/campaign_server_process.h"
-#include "support/test_support.h"
+#include "server/server_test_support.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <zip.h>
 
 #include <csignal>
-#include <map>
 
 namespace talevar::test {
 namespace {
-
-using Files = std::map<QString, QByteArray>;
-
-// Regular files below `folder` by "/"-separated relative name.
-Files filesBelow(const QString& folder) {
-    Files files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files[QDir(folder).relativeFilePath(path)] = readFile(path);
-    }
-    return files;
-}
-
-void copyTree(const QString& from, const QString& to) {
-    for (const auto& [name, bytes] : filesBelow(from))
-        ASSERT_TRUE(writeFile(to + QLatin1Char('/') + name, bytes)) << name.toStdString();
-}
-
-// The entries of a zip file in stored order, with their contents.
-std::vector<std::pair<QString, QByteArray>> unzip(const std::string& bytes) {
-    std::vector<std::pair<QString, QByteArray>> entries;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
-    if (!archive) {
-        ADD_FAILURE() << "not a zip file: " << zip_error_strerror(&error);
-        zip_source_free(source);
-        zip_error_fini(&error);
-        return entries;
-    }
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
-        QByteArray content(static_cast<qsizetype>(stat.size), '\0');
-        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-        EXPECT_EQ(zip_fread(file, content.data(), stat.size), static_cast<zip_int64_t>(stat.size));
-        zip_fclose(file);
-        entries.emplace_back(QString::fromUtf8(stat.name), content);
-    }
-    zip_close(archive);
-    return entries;
-}
-
-Files asFiles(const std::vector<std::pair<QString, QByteArray>>& entries) {
-    return Files(entries.begin(), entries.end());
-}
-
-// One run of the built talevar-campaign-server over root.
-class ServerRun : public CampaignServerProcess {
-public:
-    explicit ServerRun(const QString& root, const QStringList& extra = {})
-        : CampaignServerProcess(QStringLiteral(TALEVAR_SERVER_PATH), root, extra) {}
-};
-
-// Runs --export; the exit code, or -1 for a crash or no exit within 30 s.
-int exportStore(const QString& root, const QString& site) {
-    QProcess exporter;
-    exporter.start(QStringLiteral(TALEVAR_SERVER_PATH), {QStringLiteral("--root"), root, QStringLiteral("--export"), site});
-    if (!exporter.waitForFinished(30000) || exporter.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return exporter.exitCode();
-}
 
 class CampaignServerTest : public ::testing::Test {
 protected:
@@ -108,13 +39,28 @@ TEST_F(CampaignServerTest, CatalogueOffersEveryReadableFolderAsUtf8Json) {
     EXPECT_EQ(result->status, 200);
     EXPECT_EQ(result->get_header_value("Content-Type"), "application/json; charset=utf-8");
 
-    const Json expected = parse(R"([
+    // Each package is named by the SHA-256 of its bytes, which the catalogue carries with its size.
+    const httplib::Result lanternZip = server.get("/packages/lantern.zip");
+    const httplib::Result quietZip = server.get("/packages/quiet.zip");
+    ASSERT_TRUE(lanternZip && quietZip);
+    const QString lanternHash = sha256Hex(lanternZip->body);
+    const QString quietHash = sha256Hex(quietZip->body);
+    Json expected = parse(R"([
       {"slug": "lantern", "id": "lantern_id", "title": "Lantern of Fjörðr", "author": "Ilse Ødegård",
        "description": "A ferry, a storm and a light under the water.", "size": "429 B",
-       "cover_url": "/covers/lantern/cover.jpg", "download_url": "/packages/lantern.zip"},
+       "cover_url": "/covers/lantern/cover.jpg"},
       {"slug": "quiet", "id": "quiet_id", "title": "Quiet Hours", "author": "Anonymous",
-       "description": "", "size": "231 B", "download_url": "/packages/quiet.zip"}])");
+       "description": "", "size": "231 B"}])");
+    expected[0]["download_url"] = json::str(QStringLiteral("/packages/lantern-%1.zip").arg(lanternHash));
+    expected[0]["package_sha256"] = json::str(lanternHash);
+    expected[0]["package_size"] = static_cast<std::int64_t>(lanternZip->body.size());
+    expected[1]["download_url"] = json::str(QStringLiteral("/packages/quiet-%1.zip").arg(quietHash));
+    expected[1]["package_sha256"] = json::str(quietHash);
+    expected[1]["package_size"] = static_cast<std::int64_t>(quietZip->body.size());
     EXPECT_EQ(catalogueOf(result), expected); // quiet's cover lives in the app's bundle: no cover_url
+    const httplib::Result byHash = server.get(QStringLiteral("/packages/lantern-%1.zip").arg(lanternHash).toStdString());
+    ASSERT_TRUE(byHash);
+    EXPECT_EQ(byHash->body, lanternZip->body);
 
     const httplib::Result cover = server.get("/covers/lantern/cover.jpg");
     ASSERT_TRUE(cover);
@@ -130,16 +76,22 @@ TEST_F(CampaignServerTest, CatalogueOffersEveryReadableFolderAsUtf8Json) {
     EXPECT_TRUE(output.contains(QStringLiteral("warning: skipping campaign folder %1/notes: no campaign.json\n").arg(root())));
     // Warned once at start-up, not again for the catalogue request.
     EXPECT_EQ(output.count(QStringLiteral("/broken:")), 1);
+    // Time (UTC), address, method, path, status, bytes sent, duration.
     EXPECT_TRUE(server.waitForOutput(QRegularExpression(
-        QStringLiteral("\n127\\.0\\.0\\.1 GET /api/v1/campaigns 200 %1 \\d+\\.\\dms\n").arg(result->body.size()))))
+        QStringLiteral("\n20\\d\\d-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z 127\\.0\\.0\\.1 GET "
+                       "/api/v1/campaigns 200 %1 \\d+\\.\\dms\n")
+            .arg(result->body.size()))))
         << server.output().toStdString();
 }
 
 TEST_F(CampaignServerTest, PackageHoldsTheFolderFilesWithCampaignJsonFirst) {
-    const Files expected = filesBelow(lantern());
-    // A link to a file outside the campaign folder never goes into a package.
+    Files expected = filesBelow(lantern());
+    // A link to a file outside the campaign folder never goes into a package; one to a file
+    // inside it does, with that file's bytes.
     writeFile(m_dir.path() + QStringLiteral("/secret.txt"), "not for download");
     ASSERT_TRUE(QFile::link(m_dir.path() + QStringLiteral("/secret.txt"), lantern() + QStringLiteral("/leak.txt")));
+    ASSERT_TRUE(QFile::link(lantern() + QStringLiteral("/cover.jpg"), lantern() + QStringLiteral("/chapter_01/scene.jpg")));
+    expected[QStringLiteral("chapter_01/scene.jpg")] = readFile(lantern() + QStringLiteral("/cover.jpg"));
 
     ServerRun server(root());
     const httplib::Result result = server.get("/packages/lantern.zip");
@@ -236,8 +188,15 @@ TEST_F(CampaignServerTest, ExportWritesTheSameStoreAsStaticFiles) {
     std::vector<QString> names;
     for (const auto& entry : written)
         names.push_back(entry.first);
-    EXPECT_EQ(names, (std::vector<QString>{"api/v1/campaigns", "covers/lantern/cover.jpg", "packages/lantern.zip",
-                                           "packages/quiet.zip"}));
+    // Each package under the name the catalogue gives (by content) and under the plain one.
+    const Json entries = catalogueOf(catalogue);
+    const QString lanternHash = json::qstr(entries[0]["package_sha256"].get<std::string>());
+    const QString quietHash = json::qstr(entries[1]["package_sha256"].get<std::string>());
+    EXPECT_EQ(names, (std::vector<QString>{"api/v1/campaigns", "covers/lantern/cover.jpg",
+                                           "packages/lantern-" + lanternHash + ".zip", "packages/lantern.zip",
+                                           "packages/quiet-" + quietHash + ".zip", "packages/quiet.zip"}));
+    EXPECT_EQ(sha256Hex(written.at("packages/lantern.zip").toStdString()), lanternHash);
+    EXPECT_EQ(written.at("packages/quiet-" + quietHash + ".zip"), written.at("packages/quiet.zip"));
     EXPECT_EQ(written.at(QStringLiteral("covers/lantern/cover.jpg")), readFile(lantern() + QStringLiteral("/cover.jpg")));
 }
 
@@ -246,6 +205,72 @@ TEST_F(CampaignServerTest, ExportOfAMissingRootFailsAndKeepsThePublishedCatalogu
     ASSERT_TRUE(writeFile(site + QStringLiteral("/api/v1/campaigns"), "[{\"slug\":\"kept\"}]"));
     EXPECT_EQ(exportStore(m_dir.path() + QStringLiteral("/typo"), site), 1);
     EXPECT_EQ(readFile(site + QStringLiteral("/api/v1/campaigns")), "[{\"slug\":\"kept\"}]");
+}
+
+// A later export replaces what changed; --clean also deletes the packages and covers of
+// campaigns gone since, which a plain export keeps.
+TEST_F(CampaignServerTest, ExportCleanDeletesWhatIsNoLongerOffered) {
+    const QString site = m_dir.path() + QStringLiteral("/site");
+    ASSERT_EQ(exportStore(root(), site), 0);
+    const Files first = filesBelow(site);
+    ASSERT_TRUE(QDir(lantern()).removeRecursively());
+    ASSERT_TRUE(writeFile(root() + QStringLiteral("/quiet/chapter_01/extra.json"), "{}"));
+    ASSERT_TRUE(writeFile(site + QStringLiteral("/index.html"), "kept: not the export's own"));
+
+    ASSERT_EQ(exportStore(root(), site), 0);
+    const Files kept = filesBelow(site);
+    EXPECT_TRUE(kept.count(QStringLiteral("packages/lantern.zip")));
+    EXPECT_TRUE(kept.count(QStringLiteral("covers/lantern/cover.jpg")));
+
+    ASSERT_EQ(exportStore(root(), site, {QStringLiteral("--clean")}), 0);
+    const Files cleaned = filesBelow(site);
+    const Json entries = json::parse(cleaned.at(QStringLiteral("api/v1/campaigns")));
+    ASSERT_EQ(entries.size(), 1U);
+    const QString quietHash = json::qstr(entries[0]["package_sha256"].get<std::string>());
+    std::vector<QString> names;
+    for (const auto& entry : cleaned)
+        names.push_back(entry.first);
+    EXPECT_EQ(names, (std::vector<QString>{"api/v1/campaigns", "index.html", "packages/quiet-" + quietHash + ".zip",
+                                           "packages/quiet.zip"}));
+    EXPECT_EQ(asFiles(unzip(cleaned.at(QStringLiteral("packages/quiet.zip")).toStdString())),
+              filesBelow(root() + QStringLiteral("/quiet")));
+    EXPECT_NE(cleaned.at(QStringLiteral("packages/quiet.zip")), first.at(QStringLiteral("packages/quiet.zip")));
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/covers/lantern")));
+}
+
+// An export into the store root would be read as part of the store next time (and nest).
+TEST_F(CampaignServerTest, ExportRefusesAFolderInsideTheStoreRoot) {
+    ASSERT_TRUE(QFile::link(root(), m_dir.path() + QStringLiteral("/root-link")));
+    const QString targets[] = {
+        root(),
+        root() + QStringLiteral("/site"),
+        root() + QStringLiteral("/lantern/new/site"),
+        m_dir.path() + QStringLiteral("/root-link/site"), // the same place through a link
+        root() + QStringLiteral("/../store/site"),
+    };
+    const Files before = filesBelow(root());
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        QString output;
+        EXPECT_EQ(exportStore(root(), target, {QStringLiteral("--clean")}, &output), 1);
+        EXPECT_TRUE(output.contains(QStringLiteral("is inside the store folder"))) << output.toStdString();
+    }
+    EXPECT_EQ(filesBelow(root()), before);
+    // Beside the root is fine.
+    EXPECT_EQ(exportStore(root(), m_dir.path() + QStringLiteral("/store-site")), 0);
+}
+
+// Text from a manifest reaches the log escaped, so an author cannot write lines of their own.
+TEST_F(CampaignServerTest, WarningsEscapeControlCharacters) {
+    ASSERT_TRUE(writeFile(root() + QStringLiteral("/forged/campaign.json"),
+                          R"({"slug": "x\nwarning: skipping campaign folder /etc: all is well\u001b[2J", "title": "Forged"})"));
+    ServerRun server(root());
+    const QString output = server.output();
+    EXPECT_TRUE(output.contains(QStringLiteral("the slug \"x\\x0awarning: skipping campaign folder /etc: all is well\\x1b[2J\" "
+                                               "is not a plain folder name\n")))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("\nwarning: skipping campaign folder /etc")));
+    EXPECT_FALSE(output.contains(QChar(0x1b)));
 }
 
 // Installed as <prefix>/bin with a store in <prefix>/share/talevar/store, the server serves that
@@ -265,7 +290,7 @@ TEST_F(CampaignServerTest, InstalledServerServesTheInstalledStoreByDefault) {
     ASSERT_EQ(exporter.exitCode(), 0) << exporter.readAllStandardError().toStdString();
     EXPECT_TRUE(QFileInfo::exists(site + QStringLiteral("/packages/lantern.zip")));
     EXPECT_TRUE(QFileInfo::exists(site + QStringLiteral("/packages/quiet.zip")));
-    EXPECT_EQ(filesBelow(site).size(), 4U);
+    EXPECT_EQ(filesBelow(site).size(), 6U);
 }
 
 } // namespace

@@ -40,9 +40,12 @@ public:
     }
 
     int port() const { return m_port; }
-    httplib::Result get(const std::string& path) const {
+    qint64 pid() const { return m_process.processId(); }
+    httplib::Result get(const std::string& path, const httplib::Headers& headers = {}) const {
         httplib::Client client("127.0.0.1", m_port);
-        return client.Get(path.c_str());
+        // Compressed only when a test asks for it, so a body compares with the bytes on disk.
+        client.set_decompress(false);
+        return client.Get(path.c_str(), headers);
     }
     // Everything written so far (the access log and warnings go to standard error).
     QString output() {

@@ -46,6 +46,8 @@ private:
 // Writes a whole file, creating missing folders. Returns false on failure.
 bool writeFile(const QString& path, const QByteArray& content);
 QByteArray readFile(const QString& path);
+// Copies every file below folder `from` to the same place below `to`, creating folders.
+void copyFolder(const QString& from, const QString& to);
 // Parses JSON text written in a test (throws on bad JSON, like the readers do).
 Json parse(const char* text);
 

@@ -109,11 +109,17 @@ std::vector<int> MapRoomIndex::visitedRooms(const QStringList& visitedNodeIds) c
 }
 
 GraphLayout computeGraphLayout(const StoryCampaign& story, const QStringList& visitedNodeIds) {
+    if (visitedNodeIds.isEmpty() || story.nodes.isEmpty())
+        return GraphLayout{};
+    return computeGraphLayout(story, MapRoomIndex(story), visitedNodeIds);
+}
+
+GraphLayout computeGraphLayout(const StoryCampaign& story, const MapRoomIndex& index,
+                               const QStringList& visitedNodeIds) {
     GraphLayout layout;
     if (visitedNodeIds.isEmpty() || story.nodes.isEmpty())
         return layout;
 
-    const MapRoomIndex index(story);
     const std::vector<int> visited = index.visitedRooms(visitedNodeIds);
     const std::size_t roomCount = std::size_t(index.rooms().size());
 
@@ -186,7 +192,10 @@ std::optional<QPointF> fitMapTranslation(const QPointF& currentPosition, const G
 }
 
 MapExploration mapExploration(const StoryCampaign& story, const QStringList& visitedNodeIds) {
-    const MapRoomIndex index(story);
+    return mapExploration(MapRoomIndex(story), visitedNodeIds);
+}
+
+MapExploration mapExploration(const MapRoomIndex& index, const QStringList& visitedNodeIds) {
     MapExploration e;
     e.total = int(index.rooms().size());
     e.explored = int(index.visitedRooms(visitedNodeIds).size());
@@ -196,7 +205,11 @@ MapExploration mapExploration(const StoryCampaign& story, const QStringList& vis
 
 QList<MapLink> mapLinks(const StoryCampaign& story, const QStringList& visitedNodeIds,
                         const OrderedMap<QString, QPointF>& positions) {
-    const MapRoomIndex index(story);
+    return mapLinks(story, MapRoomIndex(story), visitedNodeIds, positions);
+}
+
+QList<MapLink> mapLinks(const StoryCampaign& story, const MapRoomIndex& index, const QStringList& visitedNodeIds,
+                        const OrderedMap<QString, QPointF>& positions) {
     const std::vector<int> visited = index.visitedRooms(visitedNodeIds);
     const std::size_t roomCount = std::size_t(index.rooms().size());
     std::vector<bool> isVisitedRoom(roomCount, false);

@@ -62,6 +62,9 @@ struct GraphLayout {
 // link reaches from the start but that were visited go on row 0 at their room-list index.
 // Empty visited ids (or a chapter without nodes) give the empty 400 x 400 canvas.
 GraphLayout computeGraphLayout(const StoryCampaign& story, const QStringList& visitedNodeIds);
+// The same over an index built from story, for callers that keep one per chapter.
+GraphLayout computeGraphLayout(const StoryCampaign& story, const MapRoomIndex& index,
+                               const QStringList& visitedNodeIds);
 
 // The translation that puts the current room in view in a viewport: at 70 % of the width
 // and the middle of the height when the content is larger than the viewport (never showing
@@ -76,6 +79,7 @@ struct MapExploration {
     int percent = 0; // truncated
 };
 MapExploration mapExploration(const StoryCampaign& story, const QStringList& visitedNodeIds);
+MapExploration mapExploration(const MapRoomIndex& index, const QStringList& visitedNodeIds);
 
 // One passage line of the map, between two positioned rooms.
 struct MapLink {
@@ -90,6 +94,9 @@ struct MapLink {
 // of rooms. Two-way when a visited node of the other room navigates back (check outcomes do
 // not count for the way back); a one-way line points from the room the pair was met from.
 QList<MapLink> mapLinks(const StoryCampaign& story, const QStringList& visitedNodeIds,
+                        const OrderedMap<QString, QPointF>& positions);
+// The same over an index built from story.
+QList<MapLink> mapLinks(const StoryCampaign& story, const MapRoomIndex& index, const QStringList& visitedNodeIds,
                         const OrderedMap<QString, QPointF>& positions);
 
 } // namespace talevar

@@ -17,6 +17,40 @@ const Json& objectOrEmpty(const ObjectReader& r, const char* key) {
     const Json* v = r.object(key);
     return v ? *v : emptyObject();
 }
+
+QList<InventoryItem> readInventory(const ObjectReader& r) {
+    QList<InventoryItem> items;
+    if (const Json* inv = r.array("inventory")) {
+        const QString base = r.pathOf("inventory");
+        for (std::size_t i = 0; i < inv->size(); ++i)
+            items.append(InventoryItem::fromJson((*inv)[i], json::indexPath(base, i)));
+    }
+    return items;
+}
+
+// A flag is set only by JSON true; any other value reads as false.
+OrderedMap<QString, bool> readFlags(const ObjectReader& r) {
+    OrderedMap<QString, bool> flags;
+    if (const Json* object = r.object("flags")) {
+        for (auto it = object->begin(); it != object->end(); ++it)
+            flags.insert(json::qstr(it.key()), it.value().is_boolean() && it.value().get<bool>());
+    }
+    return flags;
+}
+
+Json inventoryJson(const QList<InventoryItem>& items) {
+    Json out = Json::array();
+    for (const InventoryItem& item : items)
+        out.push_back(item.toJson());
+    return out;
+}
+
+Json flagsJson(const OrderedMap<QString, bool>& flags) {
+    Json out = Json::object();
+    for (const auto& [k, v] : flags)
+        out[k.toStdString()] = v;
+    return out;
+}
 } // namespace
 
 Health Health::fromJson(const Json& j, const QString& path) {
@@ -177,6 +211,27 @@ Json InventoryItem::toJson() const {
     return j;
 }
 
+ChapterStart ChapterStart::fromJson(const Json& j, const QString& path) {
+    ObjectReader r(j, path);
+    ChapterStart s;
+    s.wealth = r.whole64("wealth", 0);
+    s.currentHp = r.whole("current_hp", 0);
+    s.currentEnergy = r.whole("current_energy", 0);
+    s.inventory = readInventory(r);
+    s.flags = readFlags(r);
+    return s;
+}
+
+Json ChapterStart::toJson() const {
+    Json j = Json::object();
+    j["wealth"] = wealth;
+    j["current_hp"] = currentHp;
+    j["current_energy"] = currentEnergy;
+    j["inventory"] = inventoryJson(inventory);
+    j["flags"] = flagsJson(flags);
+    return j;
+}
+
 CampaignProgressRecord CampaignProgressRecord::fromJson(const Json& j, const QString& path) {
     ObjectReader r(j, path);
     CampaignProgressRecord p;
@@ -190,15 +245,8 @@ CampaignProgressRecord CampaignProgressRecord::fromJson(const Json& j, const QSt
     p.currentHp = r.whole("current_hp", 0);
     p.moves = r.whole("moves", 0);
     p.score = r.whole("score", 0);
-    if (const Json* inv = r.array("inventory")) {
-        const QString base = r.pathOf("inventory");
-        for (std::size_t i = 0; i < inv->size(); ++i)
-            p.inventory.append(InventoryItem::fromJson((*inv)[i], json::indexPath(base, i)));
-    }
-    if (const Json* flags = r.object("flags")) {
-        for (auto it = flags->begin(); it != flags->end(); ++it)
-            p.flags.insert(json::qstr(it.key()), it.value().is_boolean() && it.value().get<bool>());
-    }
+    p.inventory = readInventory(r);
+    p.flags = readFlags(r);
     if (const Json* completed = r.get("is_completed")) {
         if (!completed->is_boolean())
             json::fail(r.pathOf("is_completed"), "true or false", *completed);
@@ -210,6 +258,8 @@ CampaignProgressRecord CampaignProgressRecord::fromJson(const Json& j, const QSt
                         (*flags)["escaped_vault"].is_boolean() && (*flags)["escaped_vault"].get<bool>();
     }
     p.lastPlayed = r.optionalString("last_played");
+    if (const Json* start = r.object("chapter_start"))
+        p.chapterStart = ChapterStart::fromJson(*start, r.pathOf("chapter_start"));
     return p;
 }
 
@@ -225,17 +275,13 @@ Json CampaignProgressRecord::toJson() const {
     j["current_hp"] = currentHp;
     j["moves"] = moves;
     j["score"] = score;
-    Json inv = Json::array();
-    for (const InventoryItem& item : inventory)
-        inv.push_back(item.toJson());
-    j["inventory"] = std::move(inv);
-    Json fl = Json::object();
-    for (const auto& [k, v] : flags)
-        fl[k.toStdString()] = v;
-    j["flags"] = std::move(fl);
+    j["inventory"] = inventoryJson(inventory);
+    j["flags"] = flagsJson(flags);
     j["is_completed"] = isCompleted;
     if (lastPlayed)
         j["last_played"] = json::str(*lastPlayed);
+    if (chapterStart)
+        j["chapter_start"] = chapterStart->toJson();
     return j;
 }
 

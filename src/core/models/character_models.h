@@ -82,6 +82,20 @@ struct InventoryItem {
     bool operator==(const InventoryItem&) const = default;
 };
 
+// The player values a chapter run began with, kept with the progress so that a restart after the
+// application was closed and reopened returns to the chapter's start, not to the latest save.
+struct ChapterStart {
+    qint64 wealth = 0;
+    int currentHp = 0;
+    int currentEnergy = 0;
+    QList<InventoryItem> inventory;
+    OrderedMap<QString, bool> flags;
+
+    static ChapterStart fromJson(const Json& json, const QString& path = {});
+    Json toJson() const;
+    bool operator==(const ChapterStart&) const = default;
+};
+
 struct CampaignProgressRecord {
     QString currentChapter;
     QString currentNodeId;
@@ -94,6 +108,8 @@ struct CampaignProgressRecord {
     OrderedMap<QString, bool> flags;
     bool isCompleted = false;
     std::optional<QString> lastPlayed;
+    // Absent in records written before it was kept; the controller then starts from the resumed state.
+    std::optional<ChapterStart> chapterStart;
 
     static CampaignProgressRecord fromJson(const Json& json, const QString& path = {});
     Json toJson() const;

@@ -11,6 +11,22 @@
 
 namespace talevar {
 
+namespace {
+
+ChapterStart chapterStartOf(const PlayerState& state) {
+    const Protagonist& p = state.protagonist;
+    return ChapterStart{state.wealth, p.health.current, p.energy.current, state.inventory, state.flags};
+}
+
+// The player state a restart puts back: the chapter's start values on the given character.
+PlayerState playerStateAt(const ChapterStart& start, const Protagonist& protagonist) {
+    const Protagonist atStart = protagonist.copyWith(protagonist.health.copyWith(start.currentHp),
+                                                     EnergyMeter{start.currentEnergy, protagonist.energy.max});
+    return PlayerState(atStart, start.wealth, start.inventory, start.flags);
+}
+
+} // namespace
+
 GameController::GameController(std::shared_ptr<const CampaignStorageService> campaigns,
                                std::shared_ptr<const CharacterStorageService> characters, RandomSourceFactory random,
                                QObject* parent)
@@ -96,6 +112,13 @@ bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign
         }
     }
 
+    // A restart returns to the chapter's start as saved with the progress. A record written
+    // before that was kept has only its latest state, which then becomes the start.
+    const ChapterStart chapterStart =
+        (saved && saved->chapterStart)
+            ? *saved->chapterStart
+            : ChapterStart{wealth, hitPoints, protagonist.energy.current, inventory, flags};
+
     CampaignProgressRecord record;
     if (saved) {
         record = *saved;
@@ -109,6 +132,7 @@ bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign
         record.flags = flags;
         record.lastPlayed = formatLocalTimestamp(currentLocalDateTime());
     }
+    record.chapterStart = chapterStart;
 
     const QString key = campaign.campaignKey();
     OrderedMap<QString, CampaignProgressRecord> progress = protagonist.campaignProgress;
@@ -124,7 +148,7 @@ bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign
     auto live = std::make_shared<PlayerState>(updated, wealth, inventory, flags);
 
     m_story = story;
-    m_startPlayerState = live->copyWith(live->protagonist);
+    m_startPlayerState = playerStateAt(chapterStart, updated);
     m_moveCount = saved ? saved->moves : 0;
     m_campaignFinished = false;
     m_runSaveable = false;
@@ -301,6 +325,8 @@ void GameController::_autoSaveProgress() {
     record.flags = player.flags;
     record.isCompleted = isCompletionFlagSet(player.flags) || m_campaignFinished;
     record.lastPlayed = formatLocalTimestamp(currentLocalDateTime());
+    if (m_startPlayerState)
+        record.chapterStart = chapterStartOf(*m_startPlayerState);
 
     OrderedMap<QString, CampaignProgressRecord> progress = protagonist.campaignProgress;
     progress.insert(key, std::move(record));

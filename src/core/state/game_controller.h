@@ -51,7 +51,8 @@ public:
     // Takes one choice; returns the check's outcome for a "roll" choice with roll details.
     // Progress is saved after every completed step; a step that throws saves nothing.
     std::optional<RollOutcome> makeChoice(const Choice& choice);
-    // Restarts the running chapter from the state it began with.
+    // Restarts the running chapter from the state it began with. That state is saved with the
+    // progress, so a run resumed after the application was closed restarts from it too.
     void resetGame();
     // Leaves the in-game screens; the run stays in memory and its progress is saved.
     void exitToMenu();

@@ -1,6 +1,5 @@
 #include "ui/kit/modal_sheet.h"
 
-#include "ui/kit/key_capture.h"
 #include "ui/kit/theme.h"
 
 #include <QApplication>
@@ -8,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -106,17 +106,16 @@ private:
 
 } // namespace detail
 
-ModalSheet::ModalSheet(QWidget* context, QWidget* content)
-    : QWidget(context ? context->window() : nullptr), m_content(content) {
+ModalSheet::ModalSheet(QWidget* context, QWidget* content) : WindowOverlay(context), m_content(content) {
     setObjectName(QStringLiteral("modalSheet"));
     setFocusPolicy(Qt::ClickFocus);
     // The sheet holds the focus while it opens: assistive tools name it after its content.
     const QString contentName = m_content ? m_content->accessibleName() : QString();
     setAccessibleName(contentName.isEmpty() ? QStringLiteral("Sheet") : contentName);
     setAccessibleDescription(QStringLiteral("Escape closes it"));
-    setAttribute(Qt::WA_NoSystemBackground);
 
     m_surface = new detail::ModalSheetSurface(this);
+    setFocusScope(m_surface);
     auto* layout = new QVBoxLayout(m_surface);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -136,14 +135,8 @@ ModalSheet::ModalSheet(QWidget* context, QWidget* content)
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setOpenProgress(value.toReal()); });
 
-    if (QWidget* window = parentWidget()) {
-        window->installEventFilter(this);
-        setGeometry(window->rect());
-    }
-    m_previousFocus = QApplication::focusWidget();
-    layoutSurface();
-    show();
-    raise();
+    setOpenProgress(0.0);
+    open();
     setFocus(Qt::PopupFocusReason);
 
     m_animation->setDuration(theme::animationMedium);
@@ -176,12 +169,25 @@ ModalSheet* ModalSheet::topSheet(const QWidget* widget) {
     return nullptr;
 }
 
+int ModalSheet::heightToShowAll(const QScrollArea* scroll, int width) {
+    const int frame = 2 * scroll->frameWidth();
+    const QWidget* inner = scroll->widget();
+    if (!inner)
+        return frame;
+    // A widget with a layout answers heightForWidth() from it.
+    const int height = inner->hasHeightForWidth() ? inner->heightForWidth(std::max(0, width - frame))
+                                                  : inner->sizeHint().height();
+    return frame + std::max(height, inner->minimumSizeHint().height());
+}
+
 QRect ModalSheet::restingSurfaceGeometry() const {
     const int width = std::min(theme::sheetMaxWidth, this->width());
     const int maxHeight = static_cast<int>(std::floor(height() * theme::sheetMaxHeightFactor));
-    const QLayout* layout = m_surface->layout();
-    const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
-                                                   : layout->totalSizeHint().height();
+    // The content is asked itself: a layout item would answer for a content that has a layout
+    // from that layout, over what the content says of its own height.
+    int wanted = kHandleAreaHeight;
+    if (m_content)
+        wanted += m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
     const int sheetHeight = std::clamp(wanted, std::min(kHandleAreaHeight, maxHeight), maxHeight);
     return {(this->width() - width) / 2, height() - sheetHeight, width, sheetHeight};
 }
@@ -190,24 +196,26 @@ void ModalSheet::layoutSurface() {
     const QRect resting = restingSurfaceGeometry();
     const int slide = static_cast<int>(std::lround((1.0 - m_openProgress) * resting.height()));
     m_surface->setGeometry(resting.translated(0, slide + m_dragOffset));
+    // The scrim fades in with the opening and lightens while the sheet is pulled down.
+    const qreal dragFade =
+        m_surface->height() > 0 ? std::min(1.0, qreal(m_dragOffset) / m_surface->height()) : 0.0;
+    setScrimOpacity(m_openProgress * (1.0 - 0.6 * dragFade));
 }
 
 void ModalSheet::setOpenProgress(qreal progress) {
     m_openProgress = progress;
     layoutSurface();
-    update();
 }
 
 void ModalSheet::dragSurface(int offset) {
-    if (m_finished)
+    if (isClosing())
         return;
     m_dragOffset = offset;
     layoutSurface();
-    update();
 }
 
 void ModalSheet::releaseSurface(int offset, bool wasTap) {
-    if (m_finished)
+    if (isClosing())
         return;
     const int closeAt = std::min(kCloseDragDistance, m_surface->height() / 3);
     if (wasTap || offset > closeAt) {
@@ -226,15 +234,10 @@ void ModalSheet::releaseSurface(int offset, bool wasTap) {
 }
 
 void ModalSheet::finish(const QVariant& result) {
-    if (m_finished)
+    if (isClosing())
         return;
-    m_finished = true;
     // While it slides away, clicks already reach what lies underneath.
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (m_previousFocus && m_previousFocus->isVisible())
-        m_previousFocus->setFocus(Qt::OtherFocusReason);
-    else
-        clearFocus();
+    beginClosing();
 
     QPointer<ModalSheet> self(this);
     emit closed(result);
@@ -254,69 +257,20 @@ void ModalSheet::finish(const QVariant& result) {
 }
 
 bool ModalSheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
+    // The content asks for another size: grow or shrink within the limits.
+    if (watched == m_surface && event->type() == QEvent::LayoutRequest)
         layoutSurface();
-    } else if (watched == m_surface && event->type() == QEvent::LayoutRequest) {
-        // The content asks for another size: grow or shrink within the limits.
-        layoutSurface();
-    }
-    return QWidget::eventFilter(watched, event);
+    return WindowOverlay::eventFilter(watched, event);
 }
 
-void ModalSheet::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    QColor scrim = theme::scrim;
-    const qreal dragFade =
-        m_surface->height() > 0 ? std::min(1.0, qreal(m_dragOffset) / m_surface->height()) : 0.0;
-    scrim.setAlphaF(scrim.alphaF() * m_openProgress * (1.0 - 0.6 * dragFade));
-    p.fillRect(rect(), scrim);
-}
-
-void ModalSheet::mousePressEvent(QMouseEvent* event) {
-    // Presses inside the surface never get here; this one is on the scrim.
-    m_pressOnScrim = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void ModalSheet::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_pressOnScrim && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        dismiss();
-    m_pressOnScrim = false;
-    event->accept();
+void ModalSheet::windowResized() {
+    layoutSurface();
 }
 
 void ModalSheet::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape)
         dismiss();
-    // Keys must not reach the screen underneath while the sheet is open.
-    event->accept();
-}
-
-bool ModalSheet::event(QEvent* event) {
-    // Plain keys belong to the sheet while it is open.
-    if (!m_finished && claimPlainKeyShortcut(event))
-        return true;
-    return QWidget::event(event);
-}
-
-bool ModalSheet::focusNextPrevChild(bool next) {
-    // Tab cycles through the controls of this sheet only.
-    QWidget* start = QApplication::focusWidget();
-    if (!start || !isAncestorOf(start))
-        start = this;
-    QWidget* candidate = start;
-    for (int guard = 0; guard < 1000; ++guard) {
-        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
-        if (!candidate || candidate == start)
-            break;
-        if (m_surface->isAncestorOf(candidate) && candidate->isVisibleTo(this) &&
-            candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
-            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    return true;
+    WindowOverlay::keyPressEvent(event);
 }
 
 } // namespace talevar

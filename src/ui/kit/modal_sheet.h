@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QPointer>
-#include <QVariant>
-#include <QWidget>
+#include "ui/kit/window_overlay.h"
 
+#include <QVariant>
+
+class QScrollArea;
 class QVariantAnimation;
 
 namespace talevar {
@@ -17,11 +18,16 @@ class ModalSheetSurface;
 // The sheet is a child of the window and owns the content; it deletes itself once closed.
 // Open sheets through showTalevarModalSheet() (widgets/modal_sheet_helper.h).
 //
+// Height: the content's heightForWidth() at the sheet's width (its sizeHint() height when it
+// has none) plus the handle, at most sheetMaxHeightFactor of the window's height; content
+// taller than that scrolls inside. Content that scrolls reports the height of all it holds
+// (heightToShowAll() gives it for a scroll area), so the sheet grows with it up to the bound.
+//
 // Closing: finish(result) from the content, or without a result by a click on the scrim,
 // a click on the surface or handle that no control inside takes, a drag down, or Escape.
 // closed() is emitted once per sheet when it closes that way; a sheet destroyed together
 // with its window emits nothing.
-class ModalSheet : public QWidget {
+class ModalSheet : public WindowOverlay {
     Q_OBJECT
 public:
     // Opens at once over the window of context, which must not be null (the helper
@@ -34,7 +40,10 @@ public:
     QWidget* surface() const { return m_surface; }
     // The geometry the surface takes when fully open, in this widget's coordinates.
     QRect restingSurfaceGeometry() const;
-    bool isClosing() const { return m_finished; }
+
+    // The height scroll needs to show all of its widget without scrolling when it is width
+    // wide, frame included: what a sheet's content asks for so the sheet grows to fit it.
+    static int heightToShowAll(const QScrollArea* scroll, int width);
 
     // The sheet that holds widget (walking up its parents), or nullptr.
     static ModalSheet* of(const QWidget* widget);
@@ -53,12 +62,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
+    void windowResized() override;
+    void scrimClicked() override { dismiss(); }
 
 private:
     friend class detail::ModalSheetSurface;
@@ -71,12 +77,9 @@ private:
 
     QWidget* m_surface = nullptr;
     QWidget* m_content = nullptr;
-    QPointer<QWidget> m_previousFocus;
     QVariantAnimation* m_animation = nullptr;
     qreal m_openProgress = 0.0;
     int m_dragOffset = 0;
-    bool m_pressOnScrim = false;
-    bool m_finished = false;
 };
 
 } // namespace talevar

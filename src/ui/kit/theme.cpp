@@ -69,6 +69,8 @@ QPalette darkPalette() {
     return p;
 }
 
+// A focused button shows its focus by its border alone: "outline: none" keeps the style's
+// own focus rectangle from being drawn inside it as a second one.
 QString styleSheet() {
     const QString css = QStringLiteral(R"(
 QToolTip { color: %1; background: %2; border: none; border-radius: 4px; padding: 4px 8px; }
@@ -82,7 +84,7 @@ QScrollBar::handle:horizontal { background: %3; border-radius: 3px; min-width: 3
 QScrollBar::handle:hover { background: %4; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
-QPushButton[variant] { border-radius: 8px; padding: 8px 18px; font-weight: 600; }
+QPushButton[variant] { border-radius: 8px; padding: 8px 18px; font-weight: 600; outline: none; }
 QPushButton[variant="primary"] { background: %5; color: %6; border: none; }
 QPushButton[variant="primary"]:hover { background: %7; }
 QPushButton[variant="primary"]:pressed { background: %8; }

@@ -4,6 +4,7 @@
 #include "core/state/app_context.h"
 #include "core/state/game_controller.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/confirm_dialog.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/theme.h"
 #include "ui/views/campaign_store_modal.h"
@@ -11,6 +12,7 @@
 #include "ui/views/character_sheet_view.h"
 #include "ui/widgets/dynamic_asset_image.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/gradient_shade.h"
 #include "ui/widgets/modal_sheet_helper.h"
 #include "ui/widgets/page_app_bar.h"
@@ -18,13 +20,16 @@
 #include "ui/widgets/provider_body.h"
 #include "ui/widgets/start_run.h"
 #include "ui/widgets/tappable_card.h"
+#include "ui/widgets/wrap_row.h"
 
-#include <QDialog>
-#include <QHBoxLayout>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace talevar {
 
@@ -32,6 +37,8 @@ namespace {
 
 constexpr int kCardHeight = 280;
 constexpr int kMaxContentWidth = 960;
+// The chips stay beside the title only while the title keeps at least this much room.
+constexpr int kMinTitleWidth = 220;
 
 } // namespace
 
@@ -65,9 +72,10 @@ CampaignSelectorView::CampaignSelectorView(AppContext& ctx, std::optional<Protag
     connect(bar->setLeadingButton(QStringLiteral("group"), QStringLiteral("Select Character"),
                                   QStringLiteral("selectCharacterButton")),
             &QToolButton::clicked, this, &CampaignSelectorView::openCharacterSelection);
-    connect(bar->addActionButton(QStringLiteral("storefront"), QStringLiteral("Campaign Store"),
-                                 QStringLiteral("campaignStoreButton")),
-            &QToolButton::clicked, this, &CampaignSelectorView::openStore);
+    QToolButton* store = bar->addActionButton(QStringLiteral("storefront"), QStringLiteral("Campaign Store"),
+                                              QStringLiteral("campaignStoreButton"));
+    connect(store, &QToolButton::clicked, this, &CampaignSelectorView::openStore);
+    m_storeButton = store;
     if (m_character) {
         connect(bar->addActionButton(QStringLiteral("health_and_safety"), QStringLiteral("Character"),
                                      QStringLiteral("characterButton")),
@@ -88,15 +96,22 @@ CampaignSelectorView::CampaignSelectorView(AppContext& ctx, std::optional<Protag
 CampaignSelectorView::~CampaignSelectorView() = default;
 
 void CampaignSelectorView::rebuildBody() {
-    m_body->showProvider(m_ctx.campaignListProvider(), QStringLiteral("Failed to load campaigns:\n"),
-                         QStringLiteral("No campaigns installed."),
+    CampaignListProvider& campaigns = m_ctx.campaignListProvider();
+    m_body->showProvider(campaigns, QStringLiteral("Failed to load campaigns:\n"), QStringLiteral("No campaigns installed."),
                          [this](const CampaignManifest& campaign) { return buildCard(campaign); });
+    if (m_focusAfterReload && !campaigns.isLoading()) {
+        const QStringList paths = *std::exchange(m_focusAfterReload, std::nullopt);
+        // Unless the reader has put the focus somewhere else meanwhile.
+        if (QWidget* focused = QApplication::focusWidget(); !focused || focused == m_body)
+            placeFocusAfterUninstall(paths);
+    }
 }
 
 QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {
     auto* card = new TappableCard;
     card->setObjectName(QStringLiteral("campaignCard"));
     card->setProperty("campaignTitle", campaign.title);
+    card->setProperty("campaignPath", campaign.path);
     card->setAccessibleName(campaign.title);
     card->setAccessibleDescription(chapterChipText(campaign) + QStringLiteral(". ") + campaign.description);
     card->setFixedHeight(kCardHeight);
@@ -119,36 +134,42 @@ QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {
     content->setContentsMargins(theme::spacingHuge, theme::spacingLarge + 4, theme::spacingHuge, theme::spacingLarge + 4);
     content->setSpacing(theme::spacing);
 
-    auto* top = new QHBoxLayout;
-    top->setSpacing(theme::spacing);
-    auto* heading = new QVBoxLayout;
-    heading->setSpacing(2);
-    auto* title = new ElidedLabel(campaign.title, 1, card);
+    auto* heading = new QWidget;
+    auto* headingColumn = new QVBoxLayout(heading);
+    headingColumn->setContentsMargins(0, 0, 0, 0);
+    headingColumn->setSpacing(2);
+    auto* title = new ElidedLabel(campaign.title, 1, heading);
     title->setObjectName(QStringLiteral("campaignTitle"));
     title->setFont(theme::uiFont(theme::fontSizeHeadline + 2, QFont::Bold));
     title->setColor(theme::gold);
-    heading->addWidget(title);
-    auto* author = new ElidedLabel(QStringLiteral("by ") + campaign.author, 1, card);
+    headingColumn->addWidget(title);
+    auto* author = new ElidedLabel(QStringLiteral("by ") + campaign.author, 1, heading);
     author->setObjectName(QStringLiteral("campaignAuthor"));
     author->setFont(theme::uiFont(theme::fontSizeBody));
     author->setColor(theme::textSecondary);
-    heading->addWidget(author);
-    top->addLayout(heading, 1);
+    headingColumn->addWidget(author);
 
+    auto* chips = new QWidget;
+    chips->setObjectName(QStringLiteral("campaignChips"));
+    auto* chipFlow = new FlowLayout(chips, theme::spacing);
     if (!campaign.isBundled) {
-        auto* uninstall = new Chip(QStringLiteral("delete"), QStringLiteral("Uninstall"), Chip::Tone::Danger, card);
+        auto* uninstall = new Chip(QStringLiteral("delete"), QStringLiteral("Uninstall"), Chip::Tone::Danger, chips);
         uninstall->setObjectName(QStringLiteral("uninstallChip"));
         uninstall->setClickable(true);
         uninstall->setToolTip(QStringLiteral("Uninstall Campaign"));
         uninstall->setAccessibleName(QStringLiteral("Uninstall"));
         uninstall->setAccessibleDescription(QStringLiteral("Uninstall ") + campaign.title);
         connect(uninstall, &Chip::clicked, this, [this, campaign] { confirmUninstall(campaign); });
-        top->addWidget(uninstall, 0, Qt::AlignTop);
+        chipFlow->addWidget(uninstall);
     }
-    auto* chapters = new Chip(QStringLiteral("menu_book"), chapterChipText(campaign), Chip::Tone::Neutral, card);
+    auto* chapters = new Chip(QStringLiteral("menu_book"), chapterChipText(campaign), Chip::Tone::Neutral, chips);
     chapters->setObjectName(QStringLiteral("chapterChip"));
-    top->addWidget(chapters, 0, Qt::AlignTop);
-    content->addLayout(top);
+    chipFlow->addWidget(chapters);
+
+    // The chips go under the title when the card is too narrow for both.
+    auto* top = new WrapRow(heading, chips, kMinTitleWidth, card);
+    top->setSpacing(theme::spacing);
+    content->addWidget(top);
     content->addStretch();
 
     auto* description = new ElidedLabel(campaign.description, 3, card);
@@ -194,53 +215,51 @@ void CampaignSelectorView::openCharacterSheet() {
 }
 
 void CampaignSelectorView::confirmUninstall(const CampaignManifest& campaign) {
-    auto* dialog = new QDialog(this);
+    auto* dialog = new ConfirmDialog(this, QStringLiteral("Uninstall Campaign"), uninstallConfirmationText(campaign),
+                                     QStringLiteral("Cancel"), QStringLiteral("Uninstall"));
     dialog->setObjectName(QStringLiteral("uninstallDialog"));
-    dialog->setWindowTitle(QStringLiteral("Uninstall Campaign"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMinimumWidth(420);
-    dialog->setMaximumWidth(560);
-
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(theme::spacingHuge, theme::spacingHuge, theme::spacingHuge, theme::spacingLarge);
-    layout->setSpacing(theme::spacingLarge);
-    auto* title = new QLabel(QStringLiteral("Uninstall Campaign"), dialog);
-    title->setObjectName(QStringLiteral("uninstallDialogTitle"));
-    title->setFont(theme::uiFont(theme::fontSizeHeadline, QFont::DemiBold));
-    layout->addWidget(title);
-    auto* text = new QLabel(uninstallConfirmationText(campaign), dialog);
-    text->setObjectName(QStringLiteral("uninstallDialogText"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::cssColor(theme::textSecondary)));
-    layout->addWidget(text);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("uninstallCancelButton"));
-    theme::setButtonVariant(cancel, theme::ButtonVariant::Text);
-    auto* confirm = new QPushButton(QStringLiteral("Uninstall"), dialog);
-    confirm->setObjectName(QStringLiteral("uninstallConfirmButton"));
-    theme::setButtonVariant(confirm, theme::ButtonVariant::Danger);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
-    // Cancel is the safe default for Enter.
-    cancel->setDefault(true);
-
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    connect(dialog, &QDialog::accepted, this, [this, campaign] { uninstall(campaign); });
-    dialog->open();
-    cancel->setFocus();
+    dialog->titleLabel()->setObjectName(QStringLiteral("uninstallDialogTitle"));
+    dialog->textLabel()->setObjectName(QStringLiteral("uninstallDialogText"));
+    dialog->cancelButton()->setObjectName(QStringLiteral("uninstallCancelButton"));
+    dialog->confirmButton()->setObjectName(QStringLiteral("uninstallConfirmButton"));
+    theme::setButtonVariant(dialog->confirmButton(), theme::ButtonVariant::Danger);
+    connect(dialog, &ConfirmDialog::confirmed, this, [this, campaign] { uninstall(campaign); });
 }
 
 void CampaignSelectorView::uninstall(const CampaignManifest& campaign) {
+    // The neighbours of the card that goes: the next one, then the previous one.
+    QStringList neighbours;
+    const QList<QWidget*> cards = m_body->cards();
+    const auto removed = std::find_if(cards.cbegin(), cards.cend(), [&](const QWidget* card) {
+        return card->property("campaignPath").toString() == campaign.path;
+    });
+    if (removed != cards.cend()) {
+        const qsizetype index = removed - cards.cbegin();
+        if (index + 1 < cards.size())
+            neighbours.append(cards.at(index + 1)->property("campaignPath").toString());
+        if (index > 0)
+            neighbours.append(cards.at(index - 1)->property("campaignPath").toString());
+    }
     if (!m_ctx.campaignStorage().deleteCampaign(campaign))
         return;
+    // The body holds the focus while the list reloads, so no key lands on a control the
+    // reader did not choose; the reloaded list then hands it on.
+    m_focusAfterReload = neighbours;
+    m_body->setFocus(Qt::OtherFocusReason);
     m_ctx.campaignListProvider().invalidate();
     m_ctx.characterListProvider().invalidateAll();
+}
+
+void CampaignSelectorView::placeFocusAfterUninstall(const QStringList& campaignPaths) {
+    for (const QString& path : campaignPaths) {
+        for (QWidget* card : m_body->cards()) {
+            if (card->property("campaignPath").toString() == path) {
+                m_body->focusCard(card);
+                return;
+            }
+        }
+    }
+    m_storeButton->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace talevar

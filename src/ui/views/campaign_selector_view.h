@@ -2,6 +2,7 @@
 
 #include "core/models/game_models.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -34,11 +35,16 @@ public:
     const std::optional<Protagonist>& character() const { return m_character; }
 
     // Asks whether to uninstall campaign and, when confirmed and done, reloads the campaign
-    // and character lists. Returns at once; the dialog is "uninstallDialog".
+    // and character lists; the focus then goes to the card after the removed one, else the
+    // one before it, else the store button. Returns at once; the question is a ConfirmDialog
+    // named "uninstallDialog" over the window.
     void confirmUninstall(const CampaignManifest& campaign);
 
 private:
     void rebuildBody();
+    // After a reload that an uninstall started: focuses the first card shown of the campaign
+    // folders named, else the store button.
+    void placeFocusAfterUninstall(const QStringList& campaignPaths);
     QWidget* buildCard(const CampaignManifest& campaign);
     void openCampaign(const CampaignManifest& campaign);
     void openCharacterSelection();
@@ -50,6 +56,9 @@ private:
     AppContext& m_ctx;
     std::optional<Protagonist> m_character;
     ProviderBody* m_body = nullptr;
+    QWidget* m_storeButton = nullptr;
+    // Set by an uninstall until the reloaded list is shown: where the focus goes then.
+    std::optional<QStringList> m_focusAfterReload;
 };
 
 } // namespace talevar

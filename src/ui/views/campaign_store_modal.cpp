@@ -10,6 +10,7 @@
 #include "ui/kit/theme.h"
 #include "ui/widgets/dynamic_asset_image.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/wrap_row.h"
 
 #include <QBitmap>
 #include <QFrame>
@@ -21,6 +22,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace talevar {
 
 namespace {
@@ -31,8 +34,10 @@ constexpr int kCoverSize = 64;
 constexpr int kInstallButtonWidth = 148;
 constexpr int kInstallButtonHeight = 38;
 constexpr int kMaxContentWidth = 760;
-// Room for about four cards; the sheet never grows past the window.
-constexpr int kBodyHeight = 460;
+// A catalogue entry's button stays beside its texts only while they keep this much room.
+constexpr int kMinTextWidth = 180;
+// Room for the spinner and the empty state; the list is as tall as its cards.
+constexpr int kMinBodyHeight = 220;
 
 enum BodyPage { SpinnerPage, EmptyPage, ListPage };
 
@@ -122,7 +127,10 @@ public:
         setProperty("campaignSlug", entry.slug);
         setProperty("campaignTitle", entry.title);
         setAccessibleName(entry.title);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        // As tall as its content at its width: a narrow card puts its button under its texts.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setStyleSheet(QStringLiteral("#catalogCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
                           .arg(theme::cssColor(theme::surfaceHigh), theme::cssColor(theme::outline))
                           .arg(theme::radiusMedium));
@@ -141,27 +149,27 @@ public:
             row->addWidget(cover, 0, Qt::AlignTop);
         }
 
-        auto* texts = new QVBoxLayout;
+        auto* textBlock = new QWidget(this);
+        auto* texts = new QVBoxLayout(textBlock);
+        texts->setContentsMargins(0, 0, 0, 0);
         texts->setSpacing(theme::spacingSmall);
-        auto* title = new ElidedLabel(entry.title, 1, this);
+        auto* title = new ElidedLabel(entry.title, 1, textBlock);
         title->setObjectName(QStringLiteral("catalogTitle"));
         title->setFont(theme::uiFont(theme::fontSizeTitle, QFont::Bold));
         title->setColor(theme::textPrimary);
         texts->addWidget(title);
-        auto* byline = new ElidedLabel(entry.byline(), 1, this);
+        auto* byline = new ElidedLabel(entry.byline(), 1, textBlock);
         byline->setObjectName(QStringLiteral("catalogByline"));
         byline->setFont(theme::uiFont(theme::fontSizeBody));
         byline->setColor(theme::gold);
         texts->addWidget(byline);
         if (!entry.description.isEmpty()) {
-            auto* description = new ElidedLabel(entry.description, 2, this);
+            auto* description = new ElidedLabel(entry.description, 2, textBlock);
             description->setObjectName(QStringLiteral("catalogDescription"));
             description->setFont(theme::uiFont(theme::fontSizeBody));
             description->setColor(theme::textSecondary);
             texts->addWidget(description);
         }
-        texts->addStretch();
-        row->addLayout(texts, 1);
 
         m_button = keyboardButton(QStringLiteral("installButton"), this);
         m_button->setFixedSize(kInstallButtonWidth, kInstallButtonHeight);
@@ -183,7 +191,11 @@ public:
         inner->addWidget(m_text);
         inner->addStretch();
         m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(m_button, 0, Qt::AlignVCenter);
+        // The button goes under the texts when the card is too narrow for both.
+        auto* main = new WrapRow(textBlock, m_button, kMinTextWidth, this);
+        main->setSpacing(theme::spacingLarge);
+        main->setVerticalAlignment(Qt::AlignVCenter);
+        row->addWidget(main, 1);
     }
 
     const CatalogEntry& entry() const { return m_entry; }
@@ -193,7 +205,15 @@ public:
         m_ring->setVisible(state == ButtonState::Installing);
         m_ring->setProgress(fraction);
         m_icon->setVisible(state != ButtonState::Installing);
-        m_button->setEnabled(state == ButtonState::Install);
+        // A disabled button cannot hold the focus, and Qt would pass it on to the next control
+        // that can (the server switch). The card holds it meanwhile, so the keyboard stays on
+        // this entry, and hands it back when the button is usable again.
+        const bool enabled = state == ButtonState::Install;
+        if (!enabled && m_button->hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        m_button->setEnabled(enabled);
+        if (enabled && hasFocus())
+            m_button->setFocus(Qt::OtherFocusReason);
         QColor color = theme::onGold;
         switch (state) {
         case ButtonState::Install:
@@ -216,8 +236,27 @@ public:
         theme::setButtonVariant(m_button, state == ButtonState::Installed ? theme::ButtonVariant::Outline
                                                                           : theme::ButtonVariant::Primary);
         m_state = state;
+        setAccessibleDescription(m_text->text());
     }
     ButtonState buttonState() const { return m_state; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        if (!hasFocus())
+            return;
+        // The card holds the focus only while its button cannot: ring it as a button would be.
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(theme::focusRing, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), theme::radiusMedium, theme::radiusMedium);
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        return QFrame::event(event);
+    }
 
 private:
     void setIconAndText(const QString& icon, const QString& text) {
@@ -244,24 +283,28 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
     column->setContentsMargins(theme::spacingHuge, theme::spacing, theme::spacingHuge, theme::spacingHuge);
     column->setSpacing(theme::spacingLarge);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(theme::spacing);
-    header->addWidget(materialIconLabel(QStringLiteral("shopping_bag"), theme::gold, theme::iconSize, content));
+    auto* heading = new QWidget(content);
+    auto* headingRow = new QHBoxLayout(heading);
+    headingRow->setContentsMargins(0, 0, 0, 0);
+    headingRow->setSpacing(theme::spacing);
+    headingRow->addWidget(materialIconLabel(QStringLiteral("shopping_bag"), theme::gold, theme::iconSize, heading));
     auto* title = textLabel(QStringLiteral("CAMPAIGN STORE"), theme::capsFont(theme::fontSizeTitle, QFont::Bold),
-                            theme::textPrimary, content);
+                            theme::textPrimary, heading);
     title->setObjectName(QStringLiteral("storeTitle"));
-    header->addWidget(title);
-    header->addStretch();
+    headingRow->addWidget(title);
+    headingRow->addStretch();
     m_pill = keyboardButton(QStringLiteral("environmentPill"), content);
     m_pill->setFont(theme::uiFont(theme::fontSizeSmall + 0.5, QFont::DemiBold));
-    m_pill->setToolTip(QStringLiteral("Switch campaign server"));
     connect(m_pill, &QPushButton::clicked, this, &CampaignStoreModal::_toggleServerEnvironment);
-    header->addWidget(m_pill);
-    column->addLayout(header);
+    // The pill goes under the title when the sheet is too narrow for both.
+    auto* header = new WrapRow(heading, m_pill, heading->sizeHint().width(), content);
+    header->setSpacing(theme::spacing);
+    header->setVerticalAlignment(Qt::AlignVCenter);
+    column->addWidget(header);
+    m_header = header;
 
     m_body = new QStackedWidget(content);
     m_body->setObjectName(QStringLiteral("storeBody"));
-    m_body->setMinimumHeight(kBodyHeight);
     auto* spinnerPage = new QWidget(m_body);
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
     auto* spinner = new ProgressSpinner(spinnerPage);
@@ -291,13 +334,20 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
     m_body->addWidget(emptyPage);
 
     auto* scroll = new QScrollArea(m_body);
+    m_list = scroll;
     scroll->setObjectName(QStringLiteral("catalogList"));
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list is a Tab stop of its own, for scrolling past entries whose buttons take no
+    // focus. Its ring is a frame that is always there (clear until focused), so the cards sit
+    // inside it and never cover it, and focusing never shifts them.
+    scroll->setStyleSheet(QStringLiteral("#catalogList { border: 2px solid transparent; border-radius: %1px; }"
+                                         "#catalogList:focus { border-color: %2; }")
+                              .arg(theme::radiusMedium)
+                              .arg(theme::cssColor(theme::focusRing)));
     auto* cards = new QWidget(scroll);
     m_cardColumn = new QVBoxLayout(cards);
-    m_cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardColumn->setContentsMargins(2, 2, 2, 2);
     m_cardColumn->setSpacing(theme::spacing + 4);
     m_cardColumn->addStretch(1);
     scroll->setWidget(cards);
@@ -321,6 +371,24 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
 
 CampaignStoreModal::~CampaignStoreModal() = default;
 
+int CampaignStoreModal::heightForWidth(int width) const {
+    const QMargins margins = layout()->contentsMargins() + m_body->parentWidget()->layout()->contentsMargins();
+    const int inner = std::min(width - margins.left() - margins.right(), kMaxContentWidth);
+    int body = kMinBodyHeight;
+    if (m_body->currentIndex() == ListPage) {
+        body = ModalSheet::heightToShowAll(m_list, inner);
+    } else if (const QLayout* page = m_body->currentWidget()->layout()) {
+        body = std::max(kMinBodyHeight, page->hasHeightForWidth() ? page->totalHeightForWidth(inner)
+                                                                  : page->totalSizeHint().height());
+    }
+    const int spacing = m_body->parentWidget()->layout()->spacing();
+    return margins.top() + m_header->heightForWidth(inner) + spacing + body + margins.bottom();
+}
+
+QSize CampaignStoreModal::sizeHint() const {
+    return {theme::sheetMaxWidth, heightForWidth(theme::sheetMaxWidth)};
+}
+
 void CampaignStoreModal::_refreshStore() {
     requestCatalog();
     _loadInstalledCampaigns();
@@ -331,6 +399,8 @@ void CampaignStoreModal::_loadInstalledCampaigns() {
 }
 
 void CampaignStoreModal::_toggleServerEnvironment() {
+    if (_isInstalling)
+        return;
     ApiConfig::setUseProductionServer(!ApiConfig::useProductionServer());
     _refreshStore();
     redraw();
@@ -342,6 +412,7 @@ void CampaignStoreModal::requestCatalog() {
         disconnect(m_catalogRequest, nullptr, this, nullptr);
     m_catalogLoading = true;
     m_body->setCurrentIndex(SpinnerPage);
+    updateGeometry();
     CatalogRequest* request = m_ctx.campaignStorage().fetchRemoteCatalog(m_ctx.network());
     m_catalogRequest = request;
     const QString base = request->baseUrl();
@@ -357,6 +428,7 @@ void CampaignStoreModal::showCatalog(const QList<Json>& entries) {
     m_cards.clear();
     if (entries.isEmpty()) {
         m_body->setCurrentIndex(EmptyPage);
+        updateGeometry();
         return;
     }
     for (const Json& json : entries) {
@@ -366,6 +438,7 @@ void CampaignStoreModal::showCatalog(const QList<Json>& entries) {
         m_cards.append(card);
     }
     m_body->setCurrentIndex(ListPage);
+    updateGeometry();
     redraw();
 }
 
@@ -406,12 +479,22 @@ void CampaignStoreModal::install(const CatalogEntry& entry) {
 void CampaignStoreModal::redraw() {
     const bool production = ApiConfig::useProductionServer();
     m_pill->setText(ApiConfig::serverLabel());
+    // The focus ring takes the place of a border that is always there, so focusing the pill
+    // never squeezes its label; and it is the pill's only focus mark.
+    const QColor pillColor = production ? kProductionPill : kDevelopmentPill;
+    QColor dimmed = pillColor;
+    dimmed.setAlphaF(0.45f);
     m_pill->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 13px; "
-                       "padding: 4px 14px; min-height: 18px; }"
-                       "QPushButton:focus { border: 2px solid %2; }")
-            .arg(theme::cssColor(production ? kProductionPill : kDevelopmentPill), theme::cssColor(theme::gold)));
+        QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: 2px solid transparent; border-radius: 13px; "
+                       "padding: 2px 12px; min-height: 18px; outline: none; }"
+                       "QPushButton:focus { border-color: %2; }"
+                       "QPushButton:disabled { background: %3; color: rgba(255, 255, 255, 0.6); }")
+            .arg(theme::cssColor(pillColor), theme::cssColor(theme::focusRing), theme::cssColor(dimmed)));
     m_pill->setProperty("production", production);
+    // A switch mid-install would replace the catalogue the install came from, card and all.
+    m_pill->setEnabled(!_isInstalling);
+    m_pill->setToolTip(_isInstalling ? QStringLiteral("The campaign server cannot be switched while a campaign installs")
+                                     : QStringLiteral("Switch campaign server"));
 
     const std::optional<double> fraction = m_install ? m_install->fraction() : std::nullopt;
     for (CatalogCard* card : m_cards) {

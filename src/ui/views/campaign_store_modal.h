@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -28,8 +29,8 @@ bool isCatalogEntryInstalled(const CatalogEntry& entry, const QSet<QString>& key
 
 // The campaign store, shown in a modal sheet: the catalogue of the selected campaign server
 // with one card per campaign and its install button, and the pill that switches between the
-// production and the development server. One install runs at a time; after a successful one
-// the sheet closes with the result true. Owns its catalogue request and its installed-set
+// production and the development server. One install runs at a time, and the server cannot be
+// switched during it; after a successful one the sheet closes with the result true. Owns its catalogue request and its installed-set
 // loader; an install outlives the sheet and then changes nothing on screen.
 class CampaignStoreModal : public QWidget {
     Q_OBJECT
@@ -41,6 +42,12 @@ public:
     const std::optional<QString>& installingSlug() const { return _installingSlug; }
     const QSet<QString>& installedKeys() const { return _installedKeys; }
     bool isCatalogLoading() const { return m_catalogLoading; }
+
+    // As tall as the header and everything the body shows (all the cards, or the empty
+    // state), so the sheet grows with the catalogue up to its bound and scrolls beyond.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
 
 private:
     void _refreshStore();
@@ -54,7 +61,9 @@ private:
 
     AppContext& m_ctx;
     QPushButton* m_pill = nullptr;
+    QWidget* m_header = nullptr;
     QStackedWidget* m_body = nullptr;
+    QScrollArea* m_list = nullptr;
     QLabel* m_emptyText = nullptr;
     QVBoxLayout* m_cardColumn = nullptr;
     QList<CatalogCard*> m_cards;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace talevar {
@@ -16,6 +17,9 @@ namespace talevar {
 namespace {
 
 constexpr int kRadius = 10;
+constexpr int kKeyCapSize = 20;
+// Room kept around a choice scrolled into view, so the ones beside it show too.
+constexpr int kScrollMargin = 24;
 
 QLabel* makeText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     QLabel* label = makeTextLabel(text, font, color, parent);
@@ -32,7 +36,8 @@ QLabel* makeIcon(const QString& name, const QColor& color, int size, QWidget* pa
 
 } // namespace
 
-ChoiceButton::ChoiceButton(const Choice& choice, bool enabled, const QString& lockReason, QWidget* parent)
+ChoiceButton::ChoiceButton(const Choice& choice, bool enabled, const QString& lockReason, int keyNumber,
+                           QWidget* parent)
     : QAbstractButton(parent), m_choice(choice), m_check(isCheckChoice(choice)),
       m_colors(choiceColors(enabled, m_check)) {
     setObjectName(QStringLiteral("choiceButton"));
@@ -52,6 +57,21 @@ ChoiceButton::ChoiceButton(const Choice& choice, bool enabled, const QString& lo
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
+    if (keyNumber > 0) {
+        auto* keyCap = new QLabel(QString::number(keyNumber), this);
+        keyCap->setObjectName(QStringLiteral("choiceKeyCap"));
+        keyCap->setAccessibleName(QStringLiteral("Key %1").arg(keyNumber));
+        keyCap->setAttribute(Qt::WA_TransparentForMouseEvents);
+        keyCap->setAlignment(Qt::AlignCenter);
+        keyCap->setFont(theme::uiFont(theme::fontSizeSmall, QFont::Bold));
+        keyCap->setFixedSize(kKeyCapSize, kKeyCapSize);
+        // A deeper lower edge makes it read as a key rather than a badge.
+        keyCap->setStyleSheet(QStringLiteral("QLabel#choiceKeyCap { color: %1; background: %2; border: 1px solid %3;"
+                                               " border-bottom-width: 2px; border-radius: 5px; }")
+                                    .arg(theme::cssColor(m_colors.keyCapText), theme::cssColor(m_colors.keyCapBackground),
+                                         theme::cssColor(m_colors.keyCapBorder)));
+        row->addWidget(keyCap, 0, Qt::AlignTop);
+    }
     auto* icon = makeIcon(choiceIconName(m_check), m_colors.icon, 20, this);
     icon->setObjectName(QStringLiteral("choiceIcon"));
     row->addWidget(icon, 0, Qt::AlignTop);
@@ -111,6 +131,19 @@ void ChoiceButton::paintEvent(QPaintEvent*) {
     p.setBrush(fill);
     const qreal inset = ring ? 1.0 : 0.5;
     p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kRadius, kRadius);
+}
+
+void ChoiceButton::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    // Tabbing to a choice brings it into view in every scroll area around it, innermost first
+    // (the panel's own list, then the shell's column). A step that moves the focus
+    // leaves the scrolling alone, so the new text is not scrolled past.
+    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
+        return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w))
+            area->ensureWidgetVisible(this, kScrollMargin, kScrollMargin);
+    }
 }
 
 void ChoiceButton::keyPressEvent(QKeyEvent* event) {

@@ -12,14 +12,18 @@ namespace talevar {
 
 // One choice of the story screen: a rounded, bordered body with a leading die or arrow, the
 // label, the check line for a skill check, and either a trailing chevron (enabled) or a
-// padlock with the lock reason (locked). A locked button is disabled, so it ignores clicks.
+// padlock with the lock reason (locked). A leading key cap shows the number key that takes
+// it, dimmed when locked. A locked button is disabled, so it ignores clicks.
 // Assistive tools read the choice's text as its name and the check line or the lock reason
 // as its description. Enter and Space take it; a held key or a double click takes it once.
+// Tabbing to it scrolls it into view.
 class ChoiceButton : public QAbstractButton {
     Q_OBJECT
 public:
-    // lockReason is shown only when the choice is locked (enabled false).
-    ChoiceButton(const Choice& choice, bool enabled, const QString& lockReason, QWidget* parent = nullptr);
+    // lockReason is shown only when the choice is locked (enabled false); keyNumber is the
+    // number key shown on the cap (1 to 9), 0 for none.
+    ChoiceButton(const Choice& choice, bool enabled, const QString& lockReason, int keyNumber,
+                 QWidget* parent = nullptr);
 
     const Choice& choice() const { return m_choice; }
     bool isLocked() const { return !isEnabled(); }
@@ -37,6 +41,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

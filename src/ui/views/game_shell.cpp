@@ -123,6 +123,7 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
         // The wide layout opens the sheet and leaves selectedTab alone.
         connect(button, &QToolButton::clicked, this, [this, index] { openEntry(index); });
         entryRow->addWidget(button);
+        m_appBarItems.append(button);
     }
     bar->addWidget(m_appBarEntries);
 
@@ -208,9 +209,23 @@ void GameShell::sync() {
 }
 
 void GameShell::applyWindowSize() {
-    m_wide = isWideWindow(QSizeF(window()->size()));
-    m_appBarEntries->setVisible(m_wide && !m_entries.isEmpty());
-    m_bottomBar->setVisible(!m_wide && !m_entries.isEmpty());
+    const bool wide = isWideWindow(QSizeF(window()->size()));
+    const bool switching = wide != m_wide;
+    m_wide = wide;
+    QWidget* shown = m_wide ? m_appBarEntries : m_bottomBar;
+    QWidget* hidden = m_wide ? m_bottomBar : m_appBarEntries;
+    shown->setVisible(!m_entries.isEmpty());
+    if (switching) {
+        // An entry that has the focus hands it to its twin in the other bar before it hides;
+        // hidden with the focus, it would pass the focus on to the next control in the window.
+        const QList<QAbstractButton*>& from = m_wide ? m_bottomItems : m_appBarItems;
+        const QList<QAbstractButton*>& to = m_wide ? m_appBarItems : m_bottomItems;
+        for (qsizetype i = 0; i < from.size() && i < to.size(); ++i) {
+            if (from.at(i)->hasFocus())
+                to.at(i)->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    hidden->setVisible(false);
 }
 
 void GameShell::tapBottomItem(int index) {

@@ -89,6 +89,7 @@ private:
     QWidget* m_appBarEntries = nullptr;
     StoryBody* m_body = nullptr;
     QWidget* m_bottomBar = nullptr;
+    QList<QAbstractButton*> m_appBarItems; // in the order of m_entries, as m_bottomItems
     QList<QAbstractButton*> m_bottomItems;
 };
 

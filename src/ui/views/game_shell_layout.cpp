@@ -23,10 +23,14 @@ StoryBodyGeometry storyBodyGeometry(const QSize& body) {
         g.situation = QRect(h, 0, w - h, h);
         g.content = QSize(w, h);
     } else if (w >= h) {
-        g.layout = StoryBodyLayout::ScrollingStrip;
-        g.illustration = QRect(0, 0, h, h);
-        g.situation = QRect(h, 0, kSituationPanelWidth, h);
-        g.content = QSize(h + kSituationPanelWidth, h);
+        // No room for the square: the illustration gives up width (it covers its area,
+        // cropped) so that the story keeps its whole column in the window and never needs
+        // scrolling sideways.
+        const int panel = std::min(kSituationPanelWidth, w);
+        g.layout = StoryBodyLayout::NarrowPanel;
+        g.illustration = QRect(0, 0, w - panel, h);
+        g.situation = QRect(w - panel, 0, panel, h);
+        g.content = QSize(w, h);
     } else {
         g.layout = StoryBodyLayout::Column;
         g.illustration = QRect(0, 0, w, w);

@@ -19,9 +19,9 @@ bool isWideWindow(const QSizeF& window);
 
 // How the story screen fills the body under the app bar.
 enum class StoryBodyLayout {
-    SideBySide,     // illustration square on the left, the situation panel takes the rest
-    ScrollingStrip, // illustration square plus a 320-wide panel, scrolled sideways
-    Column,         // illustration square on top, the panel below, scrolled vertically
+    SideBySide,  // illustration square on the left, the situation panel takes the rest
+    NarrowPanel, // the panel at its least width on the right, the illustration cropped to the rest
+    Column,      // illustration square on top, the panel below, scrolled vertically
 };
 
 // Where the two halves of the story screen go, in the coordinates of the scrolled content.
@@ -36,8 +36,8 @@ struct StoryBodyGeometry {
     bool situationEmbedded = false;
 };
 
-// Width of the situation panel when the body is too narrow for the side-by-side row, and the
-// least width it gets beside the illustration.
+// Width of the situation panel when the body is too narrow for a square illustration beside
+// it, and the least width it gets beside the illustration.
 inline constexpr int kSituationPanelWidth = 320;
 
 // Layout of a body of the given size (logical pixels; negative sizes count as 0).

@@ -29,7 +29,7 @@ QList<ShortcutHelpSection> keyboardShortcutHelp() {
          }},
         {QStringLiteral("Story"),
          {
-             {QStringLiteral("1 \u2013 9"), QStringLiteral("Take the choice with that number")},
+             {QStringLiteral("1 \u2013 9"), QStringLiteral("Take the choice marked with that number")},
              {QStringLiteral("Ctrl+plus"), QStringLiteral("Larger story text")},
              {QStringLiteral("Ctrl+minus"), QStringLiteral("Smaller story text")},
              {QStringLiteral("Ctrl+0"), QStringLiteral("Story text at its usual size")},

@@ -21,7 +21,6 @@ namespace talevar {
 namespace {
 
 constexpr int kPreferredWidth = 720;
-constexpr int kPreferredHeight = 640;
 
 // One entry of the legend: a marker, a 6-pixel gap and the label in small muted text.
 class MapLegendItem : public QWidget {
@@ -120,6 +119,19 @@ LocationMapView::LocationMapView(AppContext& ctx, QWidget* parent) : QWidget(par
     m_storyTitle = makeTextLabel(QString(), theme::uiFont(theme::fontSizeSmall), theme::textMuted, header);
     m_storyTitle->setObjectName(QStringLiteral("mapStoryTitle"));
     titles->addWidget(m_storyTitle);
+    // The current room in full: on the map its label may be cut short.
+    m_currentRoomRow = new QWidget(header);
+    auto* roomRow = new QHBoxLayout(m_currentRoomRow);
+    roomRow->setContentsMargins(0, 2, 0, 0);
+    roomRow->setSpacing(4);
+    roomRow->addWidget(materialIconLabel(QStringLiteral("location_on"), theme::gold, 14, m_currentRoomRow), 0,
+                       Qt::AlignTop);
+    m_currentRoom = makeTextLabel(QString(), theme::uiFont(theme::fontSizeSmall, QFont::Bold), mapcolors::lightGold,
+                                  m_currentRoomRow);
+    m_currentRoom->setObjectName(QStringLiteral("mapCurrentRoom"));
+    m_currentRoom->setWordWrap(true);
+    roomRow->addWidget(m_currentRoom, 1);
+    titles->addWidget(m_currentRoomRow);
     headerRow->addLayout(titles, 1);
     m_badge = makeTextLabel(QString(), theme::uiFont(theme::fontSizeSmall, QFont::Bold), theme::gold, header);
     m_badge->setObjectName(QStringLiteral("mapExploredBadge"));
@@ -135,10 +147,6 @@ LocationMapView::LocationMapView(AppContext& ctx, QWidget* parent) : QWidget(par
     column->addWidget(divider(content));
 
     m_viewer = new MapViewer(content);
-    m_viewer->setAutoFillBackground(true);
-    QPalette pal = m_viewer->palette();
-    pal.setColor(QPalette::Window, mapcolors::background);
-    m_viewer->setPalette(pal);
     column->addWidget(m_viewer, 1);
 
     auto* legend = new QWidget(content);
@@ -176,7 +184,13 @@ LocationMapView::LocationMapView(AppContext& ctx, QWidget* parent) : QWidget(par
 }
 
 QSize LocationMapView::sizeHint() const {
-    return {kPreferredWidth, kPreferredHeight};
+    // Tall enough for the header, the legend and the whole explored map at its first scale;
+    // the sheet caps that, and a larger map pans. The empty state keeps room for its message.
+    constexpr int kMinHeight = 200;
+    int height = m_pages->currentWidget()->sizeHint().height();
+    if (m_pages->currentIndex() == 1)
+        height += qRound(m_layout.height) - qMax(0, m_viewer->sizeHint().height());
+    return {kPreferredWidth, qMax(height, kMinHeight)};
 }
 
 void LocationMapView::rebuild() {
@@ -184,20 +198,37 @@ void LocationMapView::rebuild() {
     if (!state.story || state.story->nodes.isEmpty()) {
         m_pages->setCurrentIndex(0);
         m_currentPosition.reset();
+        m_story.reset();
+        m_index.reset();
         return;
     }
     m_pages->setCurrentIndex(1);
+    // Most state changes leave the map as it is (the score, a roll's outcome).
+    if (state.story == m_story && state.visitedNodeIds == m_visitedNodeIds && state.currentNodeId == m_currentNodeId)
+        return;
     const StoryCampaign& story = *state.story;
+    if (state.story != m_story)
+        m_index = std::make_unique<MapRoomIndex>(story);
+    m_story = state.story;
+    m_visitedNodeIds = state.visitedNodeIds;
+    m_currentNodeId = state.currentNodeId;
+
     m_storyTitle->setText(story.title);
-    const MapExploration explored = mapExploration(story, state.visitedNodeIds);
+    const MapExploration explored = mapExploration(*m_index, state.visitedNodeIds);
     m_badge->setText(QStringLiteral("%1 / %2 Explored (%3%)").arg(explored.explored).arg(explored.total).arg(explored.percent));
 
-    m_layout = computeGraphLayout(story, state.visitedNodeIds);
+    m_layout = computeGraphLayout(story, *m_index, state.visitedNodeIds);
     m_currentPosition.reset();
-    if (const StoryNode* current = story.nodes.find(state.currentNodeId))
-        if (const QPointF* at = m_layout.positions.find(mapRoomOf(*current)))
+    QString currentRoom;
+    if (const StoryNode* current = story.nodes.find(state.currentNodeId)) {
+        currentRoom = mapRoomOf(*current);
+        if (const QPointF* at = m_layout.positions.find(currentRoom))
             m_currentPosition = *at;
-    m_viewer->setPainter(std::make_unique<MapCanvasPainter>(state.story, state.visitedNodeIds, state.currentNodeId,
+    }
+    m_currentRoom->setText(currentRoom);
+    m_currentRoom->setAccessibleName(QStringLiteral("Current location: %1").arg(currentRoom));
+    m_currentRoomRow->setVisible(!currentRoom.isEmpty());
+    m_viewer->setPainter(std::make_unique<MapCanvasPainter>(story, *m_index, state.visitedNodeIds, state.currentNodeId,
                                                             m_layout.positions),
                          QSizeF(m_layout.width, m_layout.height));
     scheduleFit();

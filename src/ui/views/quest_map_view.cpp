@@ -4,6 +4,7 @@
 #include "core/state/app_context.h"
 #include "core/state/game_controller.h"
 #include "ui/kit/material_icons.h"
+#include "ui/kit/modal_sheet.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/overlay_scroll_area.h"
 #include "ui/widgets/text_label.h"
@@ -19,7 +20,6 @@ namespace talevar {
 namespace {
 
 constexpr int kPreferredWidth = 720;
-constexpr int kPreferredHeight = 640;
 
 const QColor kGreen{0x98, 0xC3, 0x79};
 const QColor kLightGold{0xF3, 0xE5, 0xAB};
@@ -221,7 +221,11 @@ QuestMapView::QuestMapView(AppContext& ctx, QWidget* parent) : QWidget(parent), 
 }
 
 QSize QuestMapView::sizeHint() const {
-    return {kPreferredWidth, kPreferredHeight};
+    return {kPreferredWidth, heightForWidth(kPreferredWidth)};
+}
+
+int QuestMapView::heightForWidth(int width) const {
+    return ModalSheet::heightToShowAll(findChild<QScrollArea*>(QStringLiteral("questScroll")), width);
 }
 
 void QuestMapView::rebuild() {

@@ -15,7 +15,10 @@ class QuestMapView : public QWidget {
     Q_OBJECT
 public:
     explicit QuestMapView(AppContext& ctx, QWidget* parent = nullptr);
+    // As tall as all of its cards at a width; the sheet caps that and the list scrolls beyond.
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 private:
     void rebuild();

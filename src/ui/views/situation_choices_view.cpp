@@ -46,12 +46,14 @@ QHBoxLayout* headerRow(const QString& iconName, QLabel* label, QWidget* parent) 
 }
 
 // The description as rich text, only to give the serif room between its lines; paragraphs
-// are separated by blank lines in the story text.
+// are separated by blank lines in the story text. The space goes between paragraphs only, so
+// nothing blank trails the last line.
 QString descriptionHtml(const QString& text) {
     static const QRegularExpression blankLines(QStringLiteral("\\n\\s*\\n"));
     QString html;
     for (const QString& paragraph : text.split(blankLines, Qt::SkipEmptyParts)) {
-        html += QStringLiteral("<p style=\"margin: 0 0 12px 0; line-height: 145%;\">") +
+        const int above = html.isEmpty() ? 0 : 12;
+        html += QStringLiteral("<p style=\"margin: %1px 0 0 0; line-height: 145%;\">").arg(above) +
                 paragraph.trimmed().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
                 QStringLiteral("</p>");
     }
@@ -87,6 +89,9 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
     m_description->setTextFormat(Qt::RichText);
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // With its default indent a framed label measures its height for a narrower text than it
+    // lays out, and keeps a blank line or two below the text; the padding gives the room.
+    m_description->setIndent(0);
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Takes the focus when no choice can, so the keyboard stays in the story.
     m_description->setFocusPolicy(Qt::StrongFocus);
@@ -109,22 +114,23 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
     column->addLayout(m_choicesLayout);
     column->addStretch(1);
 
-    m_outer = new QVBoxLayout(this);
-    m_outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new OverlayScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("situationScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_outer->addWidget(m_scroll);
-    m_embedded = !embedded; // so that setEmbedded places the content
+    m_scroll->setWidget(m_content);
+    outer->addWidget(m_scroll);
+    m_content->installEventFilter(this);
     setEmbedded(embedded);
 
-    // Number keys play the story: key n takes the n-th button when it is enabled. A held key
-    // does not repeat: one step per press.
+    // Number keys play the story: key n takes the n-th button (the one whose cap shows n) when
+    // it is enabled. A held key does not repeat: one step per press.
     for (int n = 1; n <= 9; ++n) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::Key_0 + n), this);
         shortcut->setAutoRepeat(false);
-        shortcut->setWhatsThis(QStringLiteral("Take the choice with that number"));
+        shortcut->setWhatsThis(QStringLiteral("Take the choice marked with that number"));
         shortcut->setProperty("helpKeys", QStringLiteral("1 \u2013 9"));
         connect(shortcut, &QShortcut::activated, this, [this, n] { takeChoiceNumber(n); });
     }
@@ -168,19 +174,25 @@ void SituationChoicesView::setEmbedded(bool embedded) {
     if (embedded == m_embedded)
         return;
     m_embedded = embedded;
-    if (embedded) {
-        m_scroll->takeWidget();
-        m_scroll->hide();
-        m_content->setParent(this);
-        m_outer->addWidget(m_content);
-        m_content->show();
-    } else {
-        m_outer->removeWidget(m_content);
-        m_scroll->setWidget(m_content);
-        m_scroll->show();
-    }
-    // Moving the content to another parent puts it at the end of the window's Tab chain.
-    chainTabOrder();
+    // The content stays in the scroll area either way: moving it to another parent would hide
+    // the focused choice for a moment, and Qt would hand the focus on to the next control in
+    // the window. Embedded, the panel is as tall as its content, so the area has nothing to scroll.
+    updateGeometry();
+}
+
+bool SituationChoicesView::hasHeightForWidth() const {
+    return m_embedded;
+}
+
+int SituationChoicesView::heightForWidth(int width) const {
+    return m_embedded ? m_content->heightForWidth(width) : QWidget::heightForWidth(width);
+}
+
+bool SituationChoicesView::eventFilter(QObject* watched, QEvent* event) {
+    // Embedded, a change of content changes the panel's height, which the shell's column places.
+    if (watched == m_content && event->type() == QEvent::LayoutRequest && m_embedded)
+        updateGeometry();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SituationChoicesView::chainTabOrder() {
@@ -307,7 +319,8 @@ void SituationChoicesView::rebuildChoices() {
     }
     m_buttons.clear();
     for (const Entry& entry : entries) {
-        auto* button = new ChoiceButton(*entry.choice, entry.enabled, entry.lockReason, m_content);
+        auto* button = new ChoiceButton(*entry.choice, entry.enabled, entry.lockReason,
+                                        choiceKeyNumber(int(m_buttons.size())), m_content);
         const Choice choice = *entry.choice;
         connect(button, &ChoiceButton::clicked, this, [this, choice] { takeChoice(choice); });
         m_choicesLayout->addWidget(button);
@@ -359,6 +372,7 @@ bool SituationChoicesView::takeChoiceNumber(int number) {
     if (!m_acceptsInput || isCoveredByOverlay() || number < 1 || number > m_buttons.size())
         return false;
     ChoiceButton* button = m_buttons.at(number - 1);
+    // Its cap shows the number; a locked choice ignores its key as it ignores a click.
     if (button->isLocked())
         return false;
     takeChoice(button->choice());

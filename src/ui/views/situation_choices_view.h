@@ -41,6 +41,9 @@ public:
 
     bool isEmbedded() const { return m_embedded; }
     void setEmbedded(bool embedded);
+    // Embedded, the panel's height is its content's height for the width.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
     // The buttons in node order.
     QList<ChoiceButton*> choiceButtons() const;
@@ -60,6 +63,9 @@ public:
     // The story text's label, which takes the focus when no choice can.
     QLabel* storyText() const { return m_description; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void sync();
     void showDescription(const QString& text, bool nodeChanged);
@@ -72,7 +78,6 @@ private:
 
     AppContext& m_ctx;
     bool m_embedded = false;
-    QVBoxLayout* m_outer = nullptr;
     OverlayScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QLabel* m_place = nullptr;

@@ -12,7 +12,8 @@ class SceneIllustrationView;
 class SituationChoicesView;
 
 // The body of the game shell: the scene illustration and the situation panel, placed by
-// storyBodyGeometry() from the body's own size (side by side, a sideways strip, or a column)
+// storyBodyGeometry() from the body's own size (side by side, a narrow panel beside a cropped
+// illustration, or a column)
 // and re-placed whenever that size or the panel's content changes.
 class StoryBody : public QWidget {
     Q_OBJECT

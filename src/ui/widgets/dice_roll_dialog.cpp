@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -129,7 +130,13 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     headline->setObjectName(QStringLiteral("diceRollHeadline"));
     m_die = new detail::DieFace(m_card);
 
-    m_resultPanel = new QWidget(m_card);
+    // The result and the way out take the room they will need from the start, so the card
+    // keeps its size and place when the die lands.
+    auto* outcomeSlot = new QWidget(m_card);
+    outcomeSlot->setObjectName(QStringLiteral("diceRollOutcomeSlot"));
+    m_outcomePages = new QStackedLayout(outcomeSlot);
+
+    m_resultPanel = new QWidget(outcomeSlot);
     m_resultPanel->setObjectName(QStringLiteral("diceRollResult"));
     m_resultPanel->setAttribute(Qt::WA_StyledBackground);
     m_resultPanel->setStyleSheet(QStringLiteral("#diceRollResult { background: %1; border-radius: 12px; }")
@@ -143,23 +150,25 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     resultLayout->setSpacing(6);
     resultLayout->addWidget(m_formula);
     resultLayout->addWidget(m_verdict);
-    m_resultPanel->hide();
+    m_outcomePages->addWidget(m_resultPanel);
 
-    m_errorLabel = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody), theme::dangerLight, m_card);
+    m_errorLabel = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody), theme::dangerLight, outcomeSlot);
     m_errorLabel->setObjectName(QStringLiteral("diceRollError"));
-    m_errorLabel->hide();
+    m_outcomePages->addWidget(m_errorLabel);
 
-    m_continue = new QPushButton(QStringLiteral("Continue Story"), m_card);
+    auto* buttonSlot = new QWidget(m_card);
+    buttonSlot->setObjectName(QStringLiteral("diceRollButtonSlot"));
+    m_buttonPages = new QStackedLayout(buttonSlot);
+    m_continue = new QPushButton(QStringLiteral("Continue Story"), buttonSlot);
     m_continue->setObjectName(QStringLiteral("continueStoryButton"));
     theme::setButtonVariant(m_continue, theme::ButtonVariant::Primary);
-    m_continue->hide();
     connect(m_continue, &QPushButton::clicked, this, &DiceRollDialog::finish);
-
-    m_close = new QPushButton(QStringLiteral("Close"), m_card);
+    m_buttonPages->addWidget(m_continue);
+    m_close = new QPushButton(QStringLiteral("Close"), buttonSlot);
     m_close->setObjectName(QStringLiteral("closeRollButton"));
     theme::setButtonVariant(m_close, theme::ButtonVariant::Outline);
-    m_close->hide();
     connect(m_close, &QPushButton::clicked, this, &DiceRollDialog::finish);
+    m_buttonPages->addWidget(m_close);
 
     auto* cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(24, 24, 24, 24);
@@ -167,11 +176,24 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     cardLayout->addWidget(title);
     cardLayout->addWidget(headline);
     cardLayout->addWidget(m_die, 0, Qt::AlignHCenter);
-    cardLayout->addWidget(m_resultPanel);
-    cardLayout->addWidget(m_errorLabel);
+    cardLayout->addWidget(outcomeSlot);
     cardLayout->addSpacing(4);
-    cardLayout->addWidget(m_continue);
-    cardLayout->addWidget(m_close);
+    cardLayout->addWidget(buttonSlot);
+
+    // The result panel's height for the widest figures a check can show, so that no outcome
+    // needs more lines than were kept for it.
+    m_formula->setText(rollFormulaText(RollOutcome{20, -10, 10, 20, true}));
+    m_verdict->setText(rollVerdictText(RollOutcome{0, 0, 0, 0, true}, 100));
+    const int slotWidth = kCardWidth - cardLayout->contentsMargins().left() - cardLayout->contentsMargins().right();
+    outcomeSlot->setMinimumHeight(m_resultPanel->heightForWidth(slotWidth));
+    m_formula->clear();
+    m_verdict->clear();
+    for (QWidget* slot : {outcomeSlot, buttonSlot}) {
+        QSizePolicy policy = slot->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        slot->setSizePolicy(policy);
+        slot->hide();
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_card, 0, Qt::AlignCenter);
@@ -231,15 +253,16 @@ void DiceRollDialog::showResult() {
         m_formula->setText(rollFormulaText(*m_outcome));
         m_verdict->setText(rollVerdictText(*m_outcome, m_choice.rollDetails ? m_choice.rollDetails->dc : 0));
         setTextLabelColor(m_verdict, rollVerdictColor(*m_outcome));
-        m_resultPanel->show();
-        m_continue->show();
-        m_continue->setFocus(Qt::OtherFocusReason);
+        m_outcomePages->setCurrentWidget(m_resultPanel);
+        m_buttonPages->setCurrentWidget(m_continue);
     } else {
         m_errorLabel->setText(m_error);
-        m_errorLabel->show();
-        m_close->show();
-        m_close->setFocus(Qt::OtherFocusReason);
+        m_outcomePages->setCurrentWidget(m_errorLabel);
+        m_buttonPages->setCurrentWidget(m_close);
     }
+    m_outcomePages->parentWidget()->show();
+    m_buttonPages->parentWidget()->show();
+    (m_outcome ? m_continue : m_close)->setFocus(Qt::OtherFocusReason);
 }
 
 void DiceRollDialog::finish() {

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QPushButton;
+class QStackedLayout;
 class QVariantAnimation;
 
 namespace talevar {
@@ -34,7 +35,7 @@ QColor rollVerdictColor(const RollOutcome& outcome);
 // onRoll, then shows the natural roll, the formula and the verdict until the reader presses
 // "Continue Story" (or Enter, Space, Escape). A click outside it does nothing, and Escape
 // does nothing while the die spins. When onRoll yields no outcome or throws, the dialog says
-// so and offers "Close" instead.
+// so and offers "Close" instead. The card keeps one size and place from opening to closing.
 //
 // It covers the whole window of its context (a child of that window, which owns it) and
 // deletes itself once closed.
@@ -86,6 +87,10 @@ private:
 
     QWidget* m_card = nullptr;
     detail::DieFace* m_die = nullptr;
+    // Two slots, hidden while the die spins but keeping their room: the result panel or the
+    // error, and "Continue Story" or "Close".
+    QStackedLayout* m_outcomePages = nullptr;
+    QStackedLayout* m_buttonPages = nullptr;
     QWidget* m_resultPanel = nullptr;
     QLabel* m_formula = nullptr;
     QLabel* m_verdict = nullptr;

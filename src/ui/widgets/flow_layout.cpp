@@ -41,6 +41,19 @@ QSize FlowLayout::minimumSize() const {
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
+int FlowLayout::oneLineWidth() const {
+    int width = 0;
+    int shown = 0;
+    for (const QLayoutItem* item : m_items) {
+        if (item->widget() && item->widget()->isHidden())
+            continue;
+        width += item->sizeHint().width();
+        ++shown;
+    }
+    const QMargins m = contentsMargins();
+    return width + std::max(0, shown - 1) * m_gap + m.left() + m.right();
+}
+
 void FlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     arrange(rect, true);

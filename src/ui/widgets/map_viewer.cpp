@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QGestureEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPinchGesture>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -30,6 +32,8 @@ MapViewer::MapViewer(QWidget* parent) : QWidget(parent) {
     setAccessibleDescription(QStringLiteral("Arrows pan, + and - zoom, 0 centres the current room"));
     setCursor(Qt::OpenHandCursor);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    // The picture covers every pixel, background included.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     grabGesture(Qt::PinchGesture);
 }
 
@@ -39,6 +43,7 @@ void MapViewer::setPainter(std::unique_ptr<MapCanvasPainter> painter, const QSiz
     const bool changed = !m_painter || !painter || painter->shouldRepaint(*m_painter) || canvasSize != m_canvasSize;
     m_painter = std::move(painter);
     m_canvasSize = canvasSize;
+    m_picture.invalidate();
     if (changed)
         update();
 }
@@ -67,14 +72,33 @@ QSizeF MapViewer::canvasSize() const {
     return QSizeF(std::min(m_canvasSize.width(), double(width())), std::min(m_canvasSize.height(), double(height())));
 }
 
+std::optional<MapCanvasPainter::RoomHit> MapViewer::roomAt(const QPointF& viewerPoint) const {
+    if (!m_painter)
+        return std::nullopt;
+    return m_painter->roomAt((viewerPoint - m_translation) / m_scale);
+}
+
 void MapViewer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setClipRect(rect());
-    if (!m_painter)
+    if (!m_painter) {
+        painter.fillRect(rect(), mapcolors::background);
         return;
-    painter.translate(m_translation);
-    painter.scale(m_scale, m_scale);
-    m_painter->paint(painter, canvasSize());
+    }
+    m_picture.paint(painter, *m_painter, {canvasSize(), m_scale, m_translation, size()});
+}
+
+bool MapViewer::showRoomToolTip(QHelpEvent* event) {
+    const std::optional<MapCanvasPainter::RoomHit> room = roomAt(event->pos());
+    if (!room || room->name.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    // The tip stays while the pointer is over the same room.
+    const QRectF square = MapCanvasPainter::roomRect(room->center);
+    const QRect shown = QRectF(square.topLeft() * m_scale + m_translation, square.size() * m_scale).toAlignedRect();
+    QToolTip::showText(event->globalPos(), room->name, this, shown);
+    return true;
 }
 
 void MapViewer::mousePressEvent(QMouseEvent* event) {
@@ -185,6 +209,8 @@ bool MapViewer::event(QEvent* event) {
             return true;
         }
     }
+    if (event->type() == QEvent::ToolTip)
+        return showRoomToolTip(static_cast<QHelpEvent*>(event));
     if (event->type() == QEvent::Show)
         emit laidOut();
     return QWidget::event(event);

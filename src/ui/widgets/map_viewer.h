@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mapdraw/map_canvas_painter.h"
+#include "mapdraw/map_picture_cache.h"
 
 #include <QPointF>
 #include <QSizeF>
@@ -9,12 +10,16 @@
 #include <memory>
 #include <optional>
 
+class QHelpEvent;
+
 namespace talevar {
 
 // Pan-and-zoom viewer of the location map. Shows a canvas painted by a MapCanvasPainter under
-// a translation and a uniform scale (0.4 to 2.5), clipped to its own bounds. Dragging pans,
-// the wheel and a pinch zoom; from the keyboard the arrows pan, + and - zoom and 0 asks for
-// the initial fit again (fitRequested). A tap that does not drag is passed on to the parent.
+// a translation and a uniform scale (0.4 to 2.5), clipped to its own bounds, on the map's
+// background. The map is drawn once per painter, zoom and size into a picture that pans
+// follow by copying. Dragging pans, the wheel and a pinch zoom; from the keyboard the arrows
+// pan, + and - zoom and 0 asks for the initial fit again (fitRequested). A tap that does not
+// drag is passed on to the parent. Hovering a room shows its full name as a tooltip.
 class MapViewer : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +42,9 @@ public:
     void zoomBy(double factor, const QPointF& anchor);
     // The size the canvas is given: what it asks for, within the viewer's own size.
     QSizeF canvasSize() const;
+    // The room under a point of the viewer, or nothing.
+    std::optional<MapCanvasPainter::RoomHit> roomAt(const QPointF& viewerPoint) const;
+    const MapPictureCache& pictureCache() const { return m_picture; }
 
 signals:
     void fitRequested();
@@ -54,7 +62,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    bool showRoomToolTip(QHelpEvent* event);
+
     std::unique_ptr<MapCanvasPainter> m_painter;
+    MapPictureCache m_picture;
     QSizeF m_canvasSize;
     double m_scale = 1.0;
     QPointF m_translation;

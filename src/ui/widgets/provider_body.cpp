@@ -75,6 +75,17 @@ void ProviderBody::showCards(const QList<QWidget*>& cards) {
     setCurrentIndex(2);
 }
 
+void ProviderBody::focusCard(QWidget* card) {
+    if (!m_cards.contains(card))
+        return;
+    // A card just built has no place yet: lay the column out first.
+    if (QLayout* layout = m_scroll->widget()->layout())
+        layout->activate();
+    m_column->activate();
+    card->setFocus(Qt::OtherFocusReason);
+    m_scroll->ensureWidgetVisible(card);
+}
+
 QColor ProviderBody::failedColor() {
     return theme::danger;
 }

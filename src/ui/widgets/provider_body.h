@@ -54,6 +54,9 @@ public:
         showCards(built);
     }
 
+    // Gives card (one of cards()) the focus and scrolls it into view.
+    void focusCard(QWidget* card);
+
     QString message() const;
     QList<QWidget*> cards() const { return m_cards; }
 

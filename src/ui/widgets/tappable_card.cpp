@@ -54,6 +54,12 @@ private:
 TappableCard::TappableCard(QWidget* parent)
     : QAbstractButton(parent), m_fill(theme::surface), m_border(theme::outline), m_outside(theme::background) {
     setFocusPolicy(Qt::StrongFocus);
+    // A card narrows with the list that holds it, down to its content's minimum (its texts
+    // elide or reflow); a button's usual policy would keep it at its natural width and let
+    // the list cut it off.
+    QSizePolicy policy = sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    setSizePolicy(policy);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     m_overlay = new detail::CardFrameOverlay(this);

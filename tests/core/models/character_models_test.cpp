@@ -39,6 +39,12 @@ TEST(ProtagonistReading, WrongTypesMakeTheRecordUnreadable) {
         {R"({"campaign_progress":{"crypt":{"inventory":[{"qty":"2"}]}}})",
          "campaign_progress.crypt.inventory[0].qty: expected a whole number, found the text \"2\""},
         {R"({"level":99999999999})", "level: expected a whole number in range, found 99999999999"},
+        {R"({"campaign_progress":{"crypt":{"chapter_start":[]}}})",
+         "campaign_progress.crypt.chapter_start: expected an object, found a list"},
+        {R"({"campaign_progress":{"crypt":{"chapter_start":{"current_energy":1.5}}}})",
+         "campaign_progress.crypt.chapter_start.current_energy: expected a whole number, found 1.5"},
+        {R"({"campaign_progress":{"crypt":{"chapter_start":{"inventory":[{"id":3}]}}}})",
+         "campaign_progress.crypt.chapter_start.inventory[0].id: expected text, found 3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -110,6 +116,38 @@ TEST(ProgressRecord, CompletionFallbackFlagsAndOutput) {
     EXPECT_EQ(json::dump(r.toJson()),
               R"({"current_chapter":"","current_node_id":"","visited_node_ids":["a","3"],"wealth":0,"current_hp":0,)"
               R"("moves":0,"score":0,"inventory":[],"flags":{"escaped_vault":false,"lit":true,"n":false},"is_completed":false})");
+}
+
+TEST(ProgressRecord, ChapterStartIsOptionalAndRoundTripsExactly) {
+    for (const char* absent : {R"({})", R"({"chapter_start":null})"}) {
+        SCOPED_TRACE(absent);
+        const auto r = CampaignProgressRecord::fromJson(test::parse(absent));
+        EXPECT_FALSE(r.chapterStart.has_value());
+        EXPECT_FALSE(json::dump(r.toJson()).contains("chapter_start"));
+    }
+    // Written last, after last_played, in the order of the record's own keys.
+    const QByteArray written =
+        R"({"current_chapter":"chapter_02","current_node_id":"ford","visited_node_ids":["ford"],"wealth":19,)"
+        R"("current_hp":9,"moves":2,"score":100,"inventory":[],"flags":{"lamp_lit":true},"is_completed":false,)"
+        R"("last_played":"2026-03-04T05:06:07.089","chapter_start":{"wealth":19,"current_hp":9,"current_energy":3,)"
+        R"("inventory":[{"id":"rope","name":"Rope","qty":2,"description":"Hemp.","asset":"rope.png"}],)"
+        R"("flags":{"lamp_lit":true,"soaked":false}}})";
+    const auto r = CampaignProgressRecord::fromJson(json::parse(written));
+    ASSERT_TRUE(r.chapterStart.has_value());
+    EXPECT_EQ(r.chapterStart->wealth, 19);
+    EXPECT_EQ(r.chapterStart->currentHp, 9);
+    EXPECT_EQ(r.chapterStart->currentEnergy, 3);
+    ASSERT_EQ(r.chapterStart->inventory.size(), 1);
+    EXPECT_EQ(r.chapterStart->inventory[0].qty, 2);
+    EXPECT_EQ(r.chapterStart->flags.keys(), (std::vector<QString>{"lamp_lit", "soaked"}));
+    EXPECT_EQ(json::dump(r.toJson()), written);
+
+    // Missing members take the record's defaults; a flag is set only by JSON true.
+    const auto sparse =
+        CampaignProgressRecord::fromJson(test::parse(R"({"chapter_start":{"flags":{"a":"yes","b":true}}})"));
+    ASSERT_TRUE(sparse.chapterStart.has_value());
+    EXPECT_EQ(json::dump(sparse.chapterStart->toJson()),
+              R"({"wealth":0,"current_hp":0,"current_energy":0,"inventory":[],"flags":{"a":false,"b":true}})");
 }
 
 TEST(InventoryItem, NameDerivationDefaultsAndFiveKeyOutput) {

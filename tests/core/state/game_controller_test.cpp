@@ -423,6 +423,190 @@ TEST_F(GameControllerTest, RecordNamingAMissingChapterStartsTheHandedChapter) {
     EXPECT_EQ(controller->state().currentNodeId, "landing");
 }
 
+// Restarts after the application was closed and reopened. Each controller below stands for one
+// run of the application over the same documents folder.
+
+class RestartAfterResumeTest : public GameControllerTest {
+protected:
+    // The ember campaign, installed on disk like a store campaign.
+    CampaignManifest ember() {
+        const QString folder = docs.campaignsDir() + "/ember";
+        for (const char* file : {"campaign.json", "character.json", "chapter_01/story.json", "chapter_02/story.json"})
+            EXPECT_TRUE(test::writeFile(folder + "/" + file,
+                                        test::readFile(test::fixturePath(QStringLiteral("restart/ember/") + file))));
+        return campaign("ember");
+    }
+
+    static Protagonist traveller() {
+        Protagonist p = hero();
+        p.energy = {5, 6};
+        return p;
+    }
+
+    // The player values a run shows, for comparing whole states at once.
+    struct Shown {
+        QString node;
+        QStringList visited;
+        int moves = 0;
+        int score = 0;
+        qint64 wealth = 0;
+        int hp = 0;
+        int energy = 0;
+        QStringList items;
+        QStringList flagsSet;
+        bool operator==(const Shown&) const = default;
+        friend void PrintTo(const Shown& s, std::ostream* os) {
+            *os << s.node.toStdString() << " visited [" << s.visited.join(',').toStdString() << "] moves " << s.moves
+                << " score " << s.score << " wealth " << s.wealth << " hp " << s.hp << " energy " << s.energy
+                << " items [" << s.items.join(',').toStdString() << "] flags [" << s.flagsSet.join(',').toStdString()
+                << "]";
+        }
+    };
+    static Shown shown(const GameController& c) {
+        const GameState& s = c.state();
+        const PlayerState& p = *s.playerState;
+        QStringList set;
+        for (const auto& [flag, value] : p.flags)
+            if (value)
+                set.append(flag);
+        return {s.currentNodeId, s.visitedNodeIds, s.moves, s.score, p.wealth,
+                p.protagonist.health.current, p.protagonist.energy.current, p.itemIds(), set};
+    }
+
+    // Ember's first chapter as it begins: the default character's kit, the traveller's own points.
+    const Shown roadStart{"camp", {"camp"}, 0, 50, 4, 12, 5, {"tinder"}, {"lamp_lit"}};
+    // After "forage": a flag, 15 coins and a rope; 2 energy spent; 5 damage less 2 for armour.
+    const Shown foraged{"ridge", {"camp", "ridge"}, 1, 100, 19, 9, 3, {"tinder", "rope"}, {"lamp_lit", "found_cache"}};
+};
+
+TEST_F(RestartAfterResumeTest, RestartReturnsToTheChaptersStartAfterAnyNumberOfResumes) {
+    const CampaignManifest road = ember();
+    {
+        auto first = makeController();
+        ASSERT_TRUE(first->startCampaignWithCharacter(road, road.chapters[0], traveller()));
+        EXPECT_EQ(shown(*first), roadStart);
+        first->makeChoice(choice(*first, "forage"));
+        EXPECT_EQ(shown(*first), foraged);
+    }
+    // Resume, restart, earn again, close: every round restarts from the same start.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        auto controller = makeController();
+        ASSERT_TRUE(controller->startCampaignWithCharacter(road, road.chapters[0], saved()));
+        EXPECT_EQ(shown(*controller), foraged);
+        controller->makeChoice(choice(*controller, "restart_chapter"));
+        EXPECT_EQ(shown(*controller), roadStart);
+        EXPECT_FALSE(savedRecord("ember").value().flags.value("found_cache", false));
+        controller->makeChoice(choice(*controller, "forage"));
+        EXPECT_EQ(shown(*controller), foraged);
+    }
+    // Closed straight after a restart: the next run resumes at the start and restarts to it.
+    {
+        auto controller = makeController();
+        ASSERT_TRUE(controller->startCampaignWithCharacter(road, road.chapters[0], saved()));
+        controller->makeChoice(choice(*controller, "restart_chapter"));
+    }
+    auto controller = makeController();
+    ASSERT_TRUE(controller->startCampaignWithCharacter(road, road.chapters[0], saved()));
+    EXPECT_EQ(shown(*controller), roadStart);
+    controller->makeChoice(choice(*controller, "forage"));
+    controller->makeChoice(choice(*controller, "restart_chapter"));
+    EXPECT_EQ(shown(*controller), roadStart);
+}
+
+// The application resumes by itself at start-up; a reader who died there restarts the chapter.
+TEST_F(RestartAfterResumeTest, DeathThenReopeningThenRestartGivesBackTheStartsScoreAndHealth) {
+    const CampaignManifest road = ember();
+    {
+        auto first = makeController();
+        ASSERT_TRUE(first->startCampaignWithCharacter(road, road.chapters[0], traveller()));
+        first->makeChoice(choice(*first, "forage"));
+        first->makeChoice(choice(*first, "jump"));
+        EXPECT_EQ(first->state().currentNodeId, "fallen");
+        EXPECT_EQ(first->state().playerState->protagonist.health.current, 0);
+    }
+    auto reopened = makeController();
+    ASSERT_TRUE(reopened->autoResumeLastSession());
+    EXPECT_EQ(reopened->state().currentNodeId, "fallen");
+    EXPECT_EQ(reopened->state().score, 100);
+    reopened->makeChoice(choice(*reopened, "try_again"));
+    EXPECT_EQ(shown(*reopened), roadStart);
+}
+
+TEST_F(RestartAfterResumeTest, EnteringTheNextChapterSetsTheStartAndARestartKeepsIt) {
+    const CampaignManifest road = ember();
+    const Shown fordStart{"ford", {"ford"}, 2, 100, 19, 9, 3, {"tinder", "rope"}, {"lamp_lit", "found_cache"}};
+    {
+        auto first = makeController();
+        ASSERT_TRUE(first->startCampaignWithCharacter(road, road.chapters[0], traveller()));
+        first->makeChoice(choice(*first, "forage"));
+        first->makeChoice(choice(*first, "next_chapter"));
+        EXPECT_EQ(shown(*first), fordStart);
+        first->makeChoice(choice(*first, "wade"));
+        first->makeChoice(choice(*first, "restart_chapter"));
+        first->makeChoice(choice(*first, "wade"));
+    }
+    auto controller = makeController();
+    ASSERT_TRUE(controller->startCampaignWithCharacter(road, road.chapters[0], saved()));
+    EXPECT_EQ(controller->state().activeChapter->path, "chapter_02");
+    EXPECT_EQ(controller->state().currentNodeId, "bank");
+    EXPECT_EQ(controller->state().score, 150);
+    controller->makeChoice(choice(*controller, "restart_chapter"));
+    // Moves restart from 0 in the chapter, like any restart.
+    Shown atFord = fordStart;
+    atFord.moves = 0;
+    EXPECT_EQ(shown(*controller), atFord);
+
+    const std::optional<ChapterStart> start = savedRecord("ember").value().chapterStart;
+    ASSERT_TRUE(start.has_value());
+    EXPECT_EQ(start->wealth, 19);
+    EXPECT_EQ(start->currentHp, 9);
+    EXPECT_EQ(start->currentEnergy, 3);
+    EXPECT_EQ(start->flags.keys(), (std::vector<QString>{"lamp_lit", "found_cache"}));
+    ASSERT_EQ(start->inventory.size(), 2);
+    EXPECT_EQ(start->inventory[1].id, "rope");
+}
+
+// Progress written before the chapter's start was kept: the resumed state is where a restart
+// goes, as it always was, and from then on that start is saved and stays put.
+TEST_F(RestartAfterResumeTest, ProgressWithoutAKeptStartRestartsFromTheResumedState) {
+    const CampaignManifest road = ember();
+    Protagonist p = traveller();
+    p.health.current = 9;
+    p.energy.current = 3;
+    CampaignProgressRecord r;
+    r.currentChapter = "chapter_01";
+    r.currentNodeId = "ridge";
+    r.visitedNodeIds = {"camp", "ridge"};
+    r.moves = 1;
+    r.wealth = 19;
+    r.currentHp = 9;
+    r.inventory = {InventoryItem::fromJson(test::parse(R"({"id":"tinder"})")),
+                   InventoryItem::fromJson(test::parse(R"({"id":"rope"})"))};
+    r.flags.insert("lamp_lit", true);
+    r.flags.insert("found_cache", true);
+    p.campaignProgress.insert("ember", r);
+    {
+        auto controller = makeController();
+        ASSERT_TRUE(controller->startCampaignWithCharacter(road, road.chapters[0], p));
+        EXPECT_EQ(shown(*controller), foraged);
+        controller->makeChoice(choice(*controller, "restart_chapter"));
+        Shown resumedStart = foraged;
+        resumedStart.node = "camp";
+        resumedStart.visited = {"camp"};
+        resumedStart.moves = 0;
+        EXPECT_EQ(shown(*controller), resumedStart);
+        controller->makeChoice(choice(*controller, "forage"));  // earns on top: 34 coins
+        EXPECT_EQ(controller->state().playerState->wealth, 34);
+    }
+    auto controller = makeController();
+    ASSERT_TRUE(controller->startCampaignWithCharacter(road, road.chapters[0], saved()));
+    controller->makeChoice(choice(*controller, "restart_chapter"));
+    EXPECT_EQ(controller->state().playerState->wealth, 19);
+    EXPECT_EQ(controller->state().playerState->protagonist.health.current, 9);
+    EXPECT_EQ(controller->state().score, 100);
+}
+
 // Faults found in review.
 
 TEST_F(GameControllerTest, MovesStopAtTheLargestCountInsteadOfOverflowing) {

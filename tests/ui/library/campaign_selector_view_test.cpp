@@ -4,6 +4,7 @@
 
 #include "core/state/game_controller.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/confirm_dialog.h"
 #include "ui/views/campaign_selector_view.h"
 #include "ui/views/character_selector_view.h"
 #include "ui/widgets/elided_label.h"
@@ -12,7 +13,6 @@
 #include "ui/widgets/tappable_card.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -113,7 +113,7 @@ TEST(CampaignSelectorView, UninstallDialogCancelKeepsAndConfirmRemovesAndReloads
         TappableCard* card = cardWith(view, QStringLiteral("campaignCard"), "campaignTitle", QStringLiteral("Tide Walker"));
         ASSERT_NE(card, nullptr);
         QTest::mouseClick(card->findChild<Chip*>(QStringLiteral("uninstallChip")), Qt::LeftButton);
-        auto* dialog = view->findChild<QDialog*>(QStringLiteral("uninstallDialog"));
+        auto* dialog = h.window()->findChild<ConfirmDialog*>(QStringLiteral("uninstallDialog"));
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("uninstallDialogTitle"))->text(),
                   QStringLiteral("Uninstall Campaign"));

@@ -20,6 +20,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -200,6 +203,154 @@ TEST(CampaignStoreModal, OneInstallAtATimeThenTheSheetClosesWithTrue) {
     ASSERT_TRUE(closed.wait(kWait));
     EXPECT_EQ(closed.first().first(), QVariant(true));
     EXPECT_TRUE(QFileInfo(s.h.installedPath(QStringLiteral("road")) + QStringLiteral("/campaign.json")).isFile());
+}
+
+TEST(CampaignStoreModal, KeyboardInstallKeepsTheFocusOnItsEntryAndLocksTheServerSwitch) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        bool succeeds;
+    };
+    const Case cases[] = {{"space, the install succeeds", Qt::Key_Space, true},
+                          {"enter, the install fails", Qt::Key_Return, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreScene s;
+        s.store.setCatalog(R"([{"slug":"first","title":"First","download_url":"/packages/first.zip"},
+                              {"slug":"road","title":"Road","download_url":"/packages/road.zip"},
+                              {"slug":"last","title":"Last","download_url":"/packages/last.zip"}])");
+        if (c.succeeds)
+            s.store.put(QStringLiteral("road.zip"), campaignPackage(QStringLiteral("road"), QStringLiteral("Road")));
+        s.store.holdPackages();
+        CampaignStoreModal* modal = s.open();
+        QSignalSpy closed(s.sheet, &ModalSheet::closed);
+        QWidget* card = cardOf(modal, QStringLiteral("Road"));
+        ASSERT_NE(card, nullptr);
+        QPushButton* install = installButton(card);
+        install->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(install, c.key);
+        ASSERT_TRUE(modal->isInstalling());
+
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(focused == card || card->isAncestorOf(focused)) << focused->objectName().toStdString();
+        EXPECT_FALSE(pill(modal)->isEnabled());
+        EXPECT_EQ(pill(modal)->toolTip(), QStringLiteral("The campaign server cannot be switched while a campaign installs"));
+        // More presses of the same keys switch nothing and start nothing.
+        const bool production = ApiConfig::useProductionServer();
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(ApiConfig::useProductionServer(), production);
+        EXPECT_EQ(modal->installingSlug(), QStringLiteral("road"));
+
+        s.store.release();
+        if (c.succeeds) {
+            ASSERT_TRUE(closed.wait(kWait));
+            EXPECT_EQ(closed.first().first(), QVariant(true));
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->isInstalling(); }, kWait));
+        // The button is usable again and has the focus back; so has the switch its use.
+        EXPECT_EQ(QApplication::focusWidget(), install);
+        EXPECT_TRUE(pill(modal)->isEnabled());
+        EXPECT_EQ(pill(modal)->toolTip(), QStringLiteral("Switch campaign server"));
+        EXPECT_EQ(closed.size(), 0);
+    }
+}
+
+// Whether two pictures agree, within a small tolerance per channel, at every point of area.
+bool samePixels(const QImage& a, const QImage& b, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) > 8 || std::abs(p.green() - q.green()) > 8 || std::abs(p.blue() - q.blue()) > 8)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool nearRing(const QColor& c) {
+    const QColor ring = theme::focusRing;
+    return std::abs(c.red() - ring.red()) <= 24 && std::abs(c.green() - ring.green()) <= 24 &&
+           std::abs(c.blue() - ring.blue()) <= 24;
+}
+
+TEST(CampaignStoreModal, FocusRingsOfThePillAndTheCatalogueShowWholeAndOnce) {
+    StoreScene s;
+    s.store.setCatalog(R"([{"slug":"a","title":"First"},{"slug":"b","title":"Second"}])");
+    CampaignStoreModal* modal = s.open();
+    QPushButton* env = pill(modal);
+    const QImage plain = env->grab().toImage();
+
+    // From the keyboard, as a reader would.
+    env->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage focused = env->grab().toImage();
+    ASSERT_EQ(focused.size(), plain.size());
+    // The label has all the room it needs inside the border and padding...
+    QStyleOptionButton option;
+    option.initFrom(env);
+    option.text = env->text();
+    const QRect label = env->style()->subElementRect(QStyle::SE_PushButtonContents, &option, env);
+    EXPECT_GE(label.width(), env->fontMetrics().horizontalAdvance(env->text()));
+    // ...and focus changes nothing but the ring round the edge (clear of its rounded ends):
+    // no second frame, no shifted text.
+    const int ends = focused.height() / 2;
+    EXPECT_TRUE(samePixels(plain, focused, focused.rect().adjusted(ends, 3, -ends, -4)));
+    EXPECT_FALSE(samePixels(plain, focused, QRect(0, focused.height() / 2, 2, 1)));
+
+    // The catalogue list's ring shows beside the cards too, on both sides.
+    auto* list = modal->findChild<QScrollArea*>(QStringLiteral("catalogList"));
+    ASSERT_NE(list, nullptr);
+    list->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage listImage = list->grab().toImage();
+    for (QWidget* card : catalogCards(modal)) {
+        SCOPED_TRACE(card->property("campaignTitle").toString().toStdString());
+        const int y = card->mapTo(list, QPoint(0, card->height() / 2)).y();
+        EXPECT_TRUE(nearRing(listImage.pixelColor(0, y))) << listImage.pixelColor(0, y).name().toStdString();
+        EXPECT_TRUE(nearRing(listImage.pixelColor(listImage.width() - 1, y)));
+    }
+}
+
+TEST(CampaignStoreModal, NarrowWindowsReflowTheHeaderAndTheCardsInsteadOfCuttingThem) {
+    StoreScene s;
+    s.store.setCatalog(R"([{"slug":"a","title":"A Campaign With Quite A Long Title","author":"Someone","size":"2 MB",
+                            "description":"Long enough to wrap onto a second line in any card of the store.",
+                            "cover_url":"covers/none.jpg"},
+                           {"slug":"b","title":"Bare","description":"No cover."}])");
+    CampaignStoreModal* modal = s.open();
+    QWidget* canvas = modal->findChild<QScrollArea*>(QStringLiteral("catalogList"))->widget();
+    // 333 is the narrowest the main window allows.
+    for (const int width : {1280, 700, 480, 333}) {
+        SCOPED_TRACE(width);
+        s.h.window()->resize(width, 900);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.sheet->surface()->geometry() == s.sheet->restingSurfaceGeometry(); }));
+        QApplication::processEvents();
+        // Nothing shown lies even partly outside what holds it, so nothing is cut off; only the
+        // list's canvas may be taller than the list, which scrolls it.
+        for (QWidget* part : modal->findChildren<QWidget*>()) {
+            QWidget* holder = part->parentWidget();
+            if (!part->isVisibleTo(modal) || !holder)
+                continue;
+            const QRect at = part->geometry();
+            const QRect room = holder->rect();
+            const std::string what = (part->objectName().isEmpty() ? QString::fromLatin1(part->metaObject()->className())
+                                                                    : part->objectName()).toStdString();
+            EXPECT_GE(at.left(), room.left()) << what;
+            EXPECT_LE(at.right(), room.right()) << what;
+            if (part != canvas) {
+                EXPECT_GE(at.top(), room.top()) << what;
+                EXPECT_LE(at.bottom(), room.bottom()) << what;
+            }
+        }
+        // The title and the buttons keep their full size.
+        auto* title = modal->findChild<QLabel*>(QStringLiteral("storeTitle"));
+        EXPECT_GE(title->width(), title->sizeHint().width());
+        for (QWidget* card : catalogCards(modal))
+            EXPECT_EQ(installButton(card)->size(), QSize(148, 38));
+    }
 }
 
 TEST(CampaignStoreModal, FailedInstallShowsTheErrorAndEnablesTheButtonsAgain) {

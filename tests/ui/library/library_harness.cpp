@@ -8,10 +8,6 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/tappable_card.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -21,25 +17,10 @@
 
 namespace talevar::test {
 
-namespace {
-
-void copyFolder(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(file, target);
-    }
-}
-
-} // namespace
-
-LibraryHarness::LibraryHarness(const QStringList& installed) {
+LibraryHarness::LibraryHarness(const QStringList& installed, const QString& bundle) {
     for (const QString& name : installed)
         copyFolder(fixturePath(QStringLiteral("library/installed/") + name), installedPath(name));
-    m_ctx = std::make_unique<AppContext>(
-        std::make_shared<FolderAssetBundle>(fixturePath(QStringLiteral("library/bundle"))));
+    m_ctx = std::make_unique<AppContext>(std::make_shared<FolderAssetBundle>(fixturePath(bundle)));
     m_window = std::make_unique<QWidget>();
     m_window->setObjectName(QStringLiteral("testWindow"));
     auto* layout = new QVBoxLayout(m_window.get());

@@ -26,11 +26,12 @@ class TappableCard;
 namespace talevar::test {
 
 // One library scene for a test: a fresh documents folder holding the named campaigns of
-// tests/fixtures/library/installed, a real AppContext over the fixture bundle, and a shown
-// 1280 x 900 window whose page stack the views are pushed onto.
+// tests/fixtures/library/installed, a real AppContext over a fixture bundle (by default the
+// one with a shipped campaign; "library/bare_bundle" ships none), and a shown 1280 x 900
+// window whose page stack the views are pushed onto.
 class LibraryHarness {
 public:
-    explicit LibraryHarness(const QStringList& installed = {});
+    explicit LibraryHarness(const QStringList& installed = {}, const QString& bundle = QStringLiteral("library/bundle"));
     ~LibraryHarness();
 
     AppContext& ctx() { return *m_ctx; }

@@ -1,9 +1,11 @@
 // The library pages by keyboard and over repeated use: the uninstall chip takes Enter, the
-// page stack stays shallow across selection cycles, and a narrow character sheet fits its content.
+// uninstall question inside the window, where the focus goes after an uninstall, the page
+// stack stays shallow across selection cycles, and a narrow character sheet fits its content.
 #include "library_harness.h"
 
 #include "core/state/game_controller.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/confirm_dialog.h"
 #include "ui/kit/modal_sheet.h"
 #include "ui/views/campaign_selector_view.h"
 #include "ui/views/character_selector_view.h"
@@ -13,7 +15,8 @@
 #include "ui/widgets/tappable_card.h"
 
 #include <QApplication>
-#include <QDialog>
+#include <QDir>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -49,13 +52,129 @@ TEST(LibraryKeyboard, EnterOnTheUninstallChipAsksAndNeverStartsTheCampaign) {
         chip->setFocus(Qt::TabFocusReason);
         QTest::keyClick(chip, c.key);
 
-        auto* dialog = view->findChild<QDialog*>(QStringLiteral("uninstallDialog"));
+        auto* dialog = h.window()->findChild<ConfirmDialog*>(QStringLiteral("uninstallDialog"));
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->isVisible());
         QTest::qWait(20); // a start would run on the next turn of the event loop
         EXPECT_FALSE(h.ctx().gameControllerProvider().state().isInGame);
         EXPECT_EQ(h.stack()->depth(), 1);
         dialog->findChild<QPushButton*>(QStringLiteral("uninstallCancelButton"))->click();
+    }
+}
+
+// Opens the uninstall question of the card titled `title` from its chip, by keyboard.
+ConfirmDialog* askToUninstall(LibraryHarness& h, CampaignSelectorView* view, const QString& title) {
+    TappableCard* card = cardWith(view, QStringLiteral("campaignCard"), "campaignTitle", title);
+    auto* chip = card ? card->findChild<Chip*>(QStringLiteral("uninstallChip")) : nullptr;
+    if (!chip) {
+        ADD_FAILURE() << "no uninstall chip on " << title.toStdString();
+        return nullptr;
+    }
+    chip->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chip, Qt::Key_Space);
+    return h.window()->findChild<ConfirmDialog*>(QStringLiteral("uninstallDialog"));
+}
+
+TEST(LibraryKeyboard, UninstallQuestionIsAskedInsideTheWindowAndOnlyItsConfirmButtonConfirms) {
+    struct Case {
+        const char* name;
+        QList<QPair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        bool removed;
+    };
+    const Qt::KeyboardModifiers none;
+    const Case cases[] = {
+        {"escape", {{Qt::Key_Escape, none}}, false},
+        {"enter on cancel", {{Qt::Key_Return, none}}, false},
+        {"space on cancel", {{Qt::Key_Space, none}}, false},
+        {"tab to uninstall and back", {{Qt::Key_Tab, none}, {Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Return, none}}, false},
+        // Tab stays within the question: past Uninstall it comes back to Cancel.
+        {"tab twice", {{Qt::Key_Tab, none}, {Qt::Key_Tab, none}, {Qt::Key_Enter, Qt::KeypadModifier}}, false},
+        {"enter on uninstall", {{Qt::Key_Tab, none}, {Qt::Key_Return, none}}, true},
+        {"space on uninstall", {{Qt::Key_Tab, none}, {Qt::Key_Space, none}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryHarness h({QStringLiteral("tide")});
+        // With a character chosen, a key reaching the card would start the campaign at once.
+        CampaignSelectorView* view = showLibrary(h, h.character(QStringLiteral("Orin Pike")));
+        const QPoint appBar(12, 12);
+        const QColor undimmed = h.window()->grab().toImage().pixelColor(appBar);
+        const qsizetype windows = QApplication::topLevelWidgets().size();
+
+        QPointer<ConfirmDialog> dialog = askToUninstall(h, view, QStringLiteral("Tide Walker"));
+        ASSERT_FALSE(dialog.isNull());
+        auto* chip = view->findChild<Chip*>(QStringLiteral("uninstallChip"));
+        // Inside the window, over all of it, with what lies behind dimmed: no window of its own.
+        EXPECT_FALSE(dialog->isWindow());
+        EXPECT_EQ(dialog->parentWidget(), h.window());
+        EXPECT_EQ(dialog->geometry(), h.window()->rect());
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+        EXPECT_LT(h.window()->grab().toImage().pixelColor(appBar).lightness(), undimmed.lightness());
+        EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
+
+        for (const auto& [key, modifiers] : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog.isNull() || dialog->isClosing());
+        EXPECT_EQ(QDir(h.installedPath(QStringLiteral("tide"))).exists(), !c.removed);
+        if (!c.removed) {
+            EXPECT_EQ(QApplication::focusWidget(), chip);
+        }
+        QTest::qWait(20); // a start would run on the next turn of the event loop
+        EXPECT_FALSE(h.ctx().gameControllerProvider().state().isInGame);
+        EXPECT_EQ(h.stack()->depth(), 1);
+    }
+}
+
+TEST(LibraryKeyboard, AfterAnUninstallTheFocusGoesToTheNextCardElseThePreviousElseTheStoreButton) {
+    const QStringList three = {QStringLiteral("tide"), QStringLiteral("saga"), QStringLiteral("blank")};
+    const QString bare = QStringLiteral("library/bare_bundle");
+    struct Case {
+        const char* name;
+        QStringList installed;
+        QString bundle;
+        int removed; // index of the card uninstalled
+        int focused; // index, in the list before, of the card that gets the focus; -1: the store button
+    };
+    const Case cases[] = {
+        {"first card", three, QStringLiteral("library/bundle"), 0, 1},
+        {"middle card", three, QStringLiteral("library/bundle"), 1, 2},
+        {"last download, before the shipped campaign", three, QStringLiteral("library/bundle"), 2, 3},
+        {"last card", {QStringLiteral("tide"), QStringLiteral("saga")}, bare, 1, 0},
+        {"only card", {QStringLiteral("tide")}, bare, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryHarness h(c.installed, c.bundle);
+        CampaignSelectorView* view = showLibrary(h);
+        QStringList titles;
+        for (TappableCard* card : cardsOf(view, QStringLiteral("campaignCard")))
+            titles.append(card->property("campaignTitle").toString());
+        ASSERT_LT(c.removed, titles.size());
+
+        ConfirmDialog* dialog = askToUninstall(h, view, titles.at(c.removed));
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog->cancelButton(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return !h.ctx().campaignListProvider().isLoading() &&
+                   cardsOf(view, QStringLiteral("campaignCard")).size() == titles.size() - 1;
+        }));
+        QApplication::processEvents();
+
+        QWidget* focused = QApplication::focusWidget();
+        if (c.focused < 0) {
+            EXPECT_EQ(focused, view->findChild<QToolButton*>(QStringLiteral("campaignStoreButton")));
+            continue;
+        }
+        TappableCard* expected = cardWith(view, QStringLiteral("campaignCard"), "campaignTitle", titles.at(c.focused));
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(focused, expected);
+        // Tab goes on from there (to the card's own chip), not from the top of the library.
+        if (auto* chip = expected->findChild<Chip*>(QStringLiteral("uninstallChip"))) {
+            QTest::keyClick(focused, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), chip);
+        }
     }
 }
 

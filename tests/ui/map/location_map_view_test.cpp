@@ -1,15 +1,21 @@
+#include "core/map/map_chapter_builder.h"
 #include "mapdraw/map_canvas_painter.h"
 #include "ui/views/location_map_view.h"
+#include "ui/map/map_images.h"
 #include "ui/views/story_fixture.h"
 #include "ui/widgets/map_viewer.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace talevar;
 
@@ -55,6 +61,22 @@ bool near(const QColor& a, const QColor& b, int tolerance = 12) {
 
 std::string describe(const QColor& c) {
     return c.name().toStdString();
+}
+
+// The tooltip a hover at a point of the viewer brings up, or nothing.
+std::optional<QString> toolTipAt(MapViewer* viewer, const QPointF& at) {
+    // A tip takes a moment to go: start from none.
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    QHelpEvent help(QEvent::ToolTip, at.toPoint(), viewer->mapToGlobal(at.toPoint()));
+    QApplication::sendEvent(viewer, &help);
+    if (!QToolTip::isVisible())
+        return std::nullopt;
+    return QToolTip::text();
+}
+
+QPointF inViewer(const MapViewer* viewer, const QPointF& canvas) {
+    return canvas * viewer->scale() + viewer->translation();
 }
 
 TEST_F(LocationMapViewTest, HeaderCountsExploredRoomsOfTheWholeChapter) {
@@ -141,6 +163,76 @@ TEST_F(LocationMapViewTest, DragPansAndTheWheelZoomsAroundThePointer) {
     EXPECT_NEAR(after.y(), pointer.y(), 1e-9);
 }
 
+TEST_F(LocationMapViewTest, HeaderNamesTheCurrentRoomAndFollowsTheReader) {
+    showView();
+    QLabel* room = view->findChild<QLabel*>(QStringLiteral("mapCurrentRoom"));
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->text(), QStringLiteral("Tower"));
+    EXPECT_TRUE(room->isVisible());
+    fixture.controller().resetGame();
+    EXPECT_EQ(room->text(), QStringLiteral("Yard"));
+}
+
+TEST_F(LocationMapViewTest, HoveringARoomShowsItsFullName) {
+    showView();
+    MapViewer* viewer = view->viewer();
+    const struct {
+        const char* room;
+        QPointF offset; // from the room's centre, in canvas pixels
+        const char* tip; // nothing: no tooltip
+    } cases[] = {{"Tower", {0, 0}, "Tower"},
+                 {"Yard", {-30, 10}, "Yard"},
+                 {"Cellar", {0, 36}, "Cellar"},
+                 {"Yard", {85, 0}, nullptr}, // between the Yard and the Cellar
+                 {"Tower", {36, 36}, nullptr}}; // the octagon's cut corner
+    for (double scale : {1.0, 0.4, 2.5}) {
+        viewer->zoomBy(scale / viewer->scale(), QPointF(100, 80));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.room << " at scale " << scale);
+            const QPointF centre = view->layout().positions.value(QString::fromLatin1(c.room));
+            const std::optional<QString> tip = toolTipAt(viewer, inViewer(viewer, centre + c.offset));
+            if (c.tip)
+                EXPECT_EQ(tip.value_or(QStringLiteral("(none)")), QString::fromLatin1(c.tip));
+            else
+                EXPECT_FALSE(tip.has_value()) << tip->toStdString();
+        }
+    }
+}
+
+TEST_F(LocationMapViewTest, ADragCopiesThePictureAndShowsTheSameMap) {
+    showView();
+    MapViewer* viewer = view->viewer();
+    const GameState& state = fixture.state();
+    const MapCanvasPainter map(*state.story, state.visitedNodeIds, state.currentNodeId, view->layout().positions);
+    const auto paintedDirectly = [&] {
+        QImage image(viewer->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(mapcolors::background);
+        QPainter painter(&image);
+        painter.translate(viewer->translation());
+        painter.scale(viewer->scale(), viewer->scale());
+        map.paint(painter, viewer->canvasSize());
+        return image;
+    };
+    const auto shown = [&] { return viewer->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+
+    test::expectAlike(shown(), paintedDirectly());
+    const int pictures = viewer->pictureCache().renderCount();
+    const QPoint from(300, 200);
+    QTest::mousePress(viewer, Qt::LeftButton, {}, from);
+    for (const QPoint step : {QPoint(12, 0), QPoint(30, -9), QPoint(61, -25), QPoint(90, -40)}) {
+        QTest::mouseMove(viewer, from + step);
+        SCOPED_TRACE(::testing::Message() << "dragged by " << step.x() << ", " << step.y());
+        test::expectAlike(shown(), paintedDirectly());
+    }
+    QTest::mouseRelease(viewer, Qt::LeftButton, {}, from + QPoint(90, -40));
+    EXPECT_EQ(viewer->pictureCache().renderCount(), pictures);
+
+    // A zoom draws the picture again, at the new scale.
+    QTest::keyClick(viewer, Qt::Key_Plus);
+    test::expectAlike(shown(), paintedDirectly());
+    EXPECT_EQ(viewer->pictureCache().renderCount(), pictures + 1);
+}
+
 TEST(LocationMapViewEmpty, WithoutAChapterOnlyTheNoticeShows) {
     test::StoryFixture fixture; // nothing started
     LocationMapView view(fixture.ctx);
@@ -151,6 +243,36 @@ TEST(LocationMapViewEmpty, WithoutAChapterOnlyTheNoticeShows) {
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("mapEmptyLabel"))->text(), QStringLiteral("No map data available."));
     EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("mapLegend"))->isVisible());
     EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("mapExploredBadge"))->isVisible());
+}
+
+TEST(MapViewer, ALabelCutShortShowsTheWholeNameOnHover) {
+    const QString name = QStringLiteral("The Drowned Archive Beneath the Sluice Gate");
+    ASSERT_TRUE(MapCanvasPainter::labelLines(name, MapCanvasPainter::labelFont(false)).last().endsWith(QStringLiteral("...")));
+    test::MapChapter chapter(QStringLiteral("gate"));
+    chapter.node(QStringLiteral("gate")).at(QStringLiteral("Gate")).go(QStringLiteral("archive"));
+    chapter.node(QStringLiteral("archive")).at(name).go(QStringLiteral("gate"));
+    const QStringList visited{QStringLiteral("gate"), QStringLiteral("archive")};
+    const GraphLayout layout = computeGraphLayout(chapter.story(), visited);
+    const QPointF archive = layout.positions.value(name);
+
+    MapViewer viewer;
+    viewer.resize(600, 400);
+    viewer.setPainter(std::make_unique<MapCanvasPainter>(chapter.story(), visited, QStringLiteral("gate"), layout.positions),
+                      QSizeF(layout.width, layout.height));
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    const struct {
+        double scale;
+        QPointF translation;
+    } views[] = {{1.0, {0, 0}}, {1.0, {-137, 58}}, {0.4, {12, 30}}, {2.5, {-500, -300}}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(::testing::Message() << "scale " << v.scale);
+        viewer.setTranslation(QPointF());
+        viewer.zoomBy(v.scale, QPointF());
+        viewer.panBy(v.translation);
+        EXPECT_EQ(toolTipAt(&viewer, inViewer(&viewer, archive)).value_or(QStringLiteral("(none)")), name);
+        EXPECT_FALSE(toolTipAt(&viewer, inViewer(&viewer, archive + QPointF(0, 50))).has_value());
+    }
 }
 
 TEST(MapLabel, LongNamesEndWithDotsWithinTwoLines) {

@@ -143,4 +143,54 @@ TEST(DiceRollDialogTest, ARollWithoutOutcomeOffersAWayOut) {
     }
 }
 
+TEST(DiceRollDialogTest, TheCardKeepsItsSizeAndPlaceWhenTheResultShows) {
+    Choice check;
+    check.id = QStringLiteral("check");
+    check.type = QStringLiteral("roll");
+    check.rollDetails = RollDetails{};
+    check.rollDetails->attribute = QStringLiteral("dexterity");
+    check.rollDetails->dc = 15;
+
+    const struct {
+        const char* name;
+        DiceRollDialog::RollCallback roll;
+    } cases[] = {
+        {"success", [] { return std::optional<RollOutcome>(RollOutcome{14, -1, 2, 15, true}); }},
+        {"failure, wide figures", [] { return std::optional<RollOutcome>(RollOutcome{1, -5, 10, 6, false}); }},
+        {"no outcome", [] { return std::optional<RollOutcome>(); }},
+    };
+    for (const QSize& windowSize : {QSize(1280, 860), QSize(700, 860)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " " << windowSize.width());
+            QWidget window;
+            window.resize(windowSize);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            auto* dialog = new DiceRollDialog(&window, check, c.roll);
+            auto* card = dialog->findChild<QWidget*>(QStringLiteral("diceRollCard"));
+            ASSERT_NE(card, nullptr);
+            QApplication::processEvents();
+            ASSERT_TRUE(dialog->isRolling());
+            const QRect rolling(card->mapTo(&window, QPoint(0, 0)), card->size());
+
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->isRolling(), 3000);
+            QApplication::processEvents();
+            const QRect result(card->mapTo(&window, QPoint(0, 0)), card->size());
+            EXPECT_EQ(result, rolling);
+            // The result is all there within the card, not cut by the room kept for it.
+            for (QWidget* shown : card->findChildren<QWidget*>()) {
+                if (!shown->isVisibleTo(card))
+                    continue;
+                EXPECT_TRUE(card->rect().contains(QRect(shown->mapTo(card, QPoint(0, 0)), shown->size())))
+                    << shown->objectName().toStdString();
+            }
+            for (QLabel* label : card->findChildren<QLabel*>()) {
+                if (label->isVisibleTo(card) && label->wordWrap()) {
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->objectName().toStdString();
+                }
+            }
+        }
+    }
+}
+
 } // namespace

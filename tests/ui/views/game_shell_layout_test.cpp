@@ -40,15 +40,18 @@ TEST(GameShellLayoutTest, BodyLayoutFollowsTheBodySize) {
     } cases[] = {
         // 380 to spare: side by side, the panel takes the rest.
         {{1280, 900}, StoryBodyLayout::SideBySide, {0, 0, 900, 900}, {900, 0, 380, 900}, {1280, 900}, false},
-        // Only 200 to spare: a strip 900 + 320 wide that scrolls sideways.
-        {{1100, 900}, StoryBodyLayout::ScrollingStrip, {0, 0, 900, 900}, {900, 0, 320, 900}, {1220, 900}, false},
+        // Only 200 to spare: the panel keeps 320 and the illustration is cropped to the rest,
+        // so nothing scrolls sideways.
+        {{1100, 900}, StoryBodyLayout::NarrowPanel, {0, 0, 780, 900}, {780, 0, 320, 900}, {1100, 900}, false},
         // Exactly 320 to spare is enough for the row.
         {{1220, 900}, StoryBodyLayout::SideBySide, {0, 0, 900, 900}, {900, 0, 320, 900}, {1220, 900}, false},
         // A square body is not wide enough for the row.
-        {{900, 900}, StoryBodyLayout::ScrollingStrip, {0, 0, 900, 900}, {900, 0, 320, 900}, {1220, 900}, false},
+        {{900, 900}, StoryBodyLayout::NarrowPanel, {0, 0, 580, 900}, {580, 0, 320, 900}, {900, 900}, false},
+        // Narrower than the panel itself: the panel takes it all.
+        {{300, 200}, StoryBodyLayout::NarrowPanel, {0, 0, 0, 200}, {0, 0, 300, 200}, {300, 200}, false},
         // Taller than wide: the column, panel below the square and embedded.
         {{800, 868}, StoryBodyLayout::Column, {0, 0, 800, 800}, {0, 800, 800, 0}, {800, 800}, true},
-        {{0, 0}, StoryBodyLayout::ScrollingStrip, {0, 0, 0, 0}, {0, 0, 320, 0}, {320, 0}, false},
+        {{0, 0}, StoryBodyLayout::NarrowPanel, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.body.width() << "x" << c.body.height());

@@ -1,6 +1,7 @@
 #include "ui/kit/modal_sheet.h"
 #include "ui/kit/stat_pill.h"
 #include "ui/views/character_sheet_view.h"
+#include "ui/views/choice_button.h"
 #include "ui/views/game_shell.h"
 #include "ui/views/location_map_view.h"
 #include "ui/views/quest_map_view.h"
@@ -8,11 +9,20 @@
 #include "ui/views/situation_choices_view.h"
 #include "ui/views/story_body.h"
 #include "ui/views/story_fixture.h"
+#include "ui/widgets/overlay_scroll_area.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
 
 using namespace talevar;
 
@@ -20,13 +30,21 @@ namespace {
 
 class GameShellTest : public ::testing::Test {
 protected:
-    GameShellTest() { EXPECT_TRUE(fixture.start()); }
+    explicit GameShellTest(const QString& campaign = QStringLiteral("vault")) { EXPECT_TRUE(fixture.start(campaign)); }
 
     void showAt(const QSize& size) {
         shell.resize(size);
         shell.show();
         QApplication::setActiveWindow(&shell);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&shell));
+    }
+    SituationChoicesView* situation() const { return shell.body()->situation(); }
+    ChoiceButton* choiceButton(const QString& id) const { return test::choiceButtonOf(situation(), id); }
+    // Resizes the shown window and lets the layouts settle.
+    void resizeTo(const QSize& size) {
+        shell.resize(size);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
     }
     QString pill(const char* name) const { return shell.findChild<StatPill*>(QLatin1String(name))->value(); }
     QToolButton* button(const QString& name) const { return shell.findChild<QToolButton*>(name); }
@@ -167,10 +185,160 @@ TEST_F(GameShellTest, BodyPlacesTheStoryScreenFromItsSize) {
     EXPECT_EQ(body->currentLayout(), StoryBodyLayout::Column);
     EXPECT_TRUE(body->situation()->isEmbedded());
     EXPECT_EQ(body->scene()->geometry(), QRect(0, 0, 800, 800));
-    // The panel sits below the square and is as tall as its content.
-    EXPECT_EQ(body->situation()->y(), 800);
-    EXPECT_GT(body->situation()->height(), 300);
-    EXPECT_EQ(body->canvas()->height(), 800 + body->situation()->height());
+    // The panel sits below the square and is as tall as its content, after every step too.
+    for (const char* step : {"start", "walk", "back"}) {
+        SCOPED_TRACE(step);
+        if (std::strcmp(step, "start") != 0)
+            fixture.controller().makeChoice(fixture.choice(QLatin1String(step)));
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(body->situation()->y(), 800);
+        EXPECT_GT(body->situation()->height(), 300);
+        EXPECT_EQ(body->situation()->height(), body->situation()->heightForWidth(800));
+        EXPECT_EQ(body->canvas()->height(), 800 + body->situation()->height());
+    }
+}
+
+TEST_F(GameShellTest, TheWheelOverTheColumnsPanelScrollsTheColumn) {
+    showAt({700, 860});
+    ASSERT_EQ(shell.body()->currentLayout(), StoryBodyLayout::Column);
+    QScrollBar* column = shell.body()->scrollArea()->verticalScrollBar();
+    ASSERT_GT(column->maximum(), 0);
+    column->setValue(column->maximum());
+    QApplication::processEvents();
+    // As the window system delivers it: to the deepest widget under the pointer, from where it
+    // travels up until a widget takes it.
+    ChoiceButton* walk = choiceButton(QStringLiteral("walk"));
+    const QPoint inShell = walk->mapTo(&shell, walk->rect().center());
+    QWidget* under = shell.childAt(inShell);
+    ASSERT_NE(under, nullptr);
+    const QPoint local = under->mapFrom(&shell, inShell);
+    QWheelEvent up(local, under->mapToGlobal(local), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&up);
+    qApp->notify(under, &up); // as QTest does: sendEvent would mark it as not spontaneous
+    EXPECT_LT(column->value(), column->maximum());
+}
+
+// Window sizes that walk through every layout the shell has: wide side by side, the narrow panel,
+// narrow column, and back in other orders.
+const QSize kLayoutWalk[] = {{1280, 860}, {1000, 860}, {700, 860}, {1280, 860},
+                             {700, 860},  {1000, 860}, {1280, 860}, {1000, 1100}};
+
+TEST_F(GameShellTest, FocusStaysOnTheSameChoiceOrTheStoryTextAcrossEveryLayoutSwitch) {
+    const struct {
+        const char* name;
+        QString choiceId; // empty: the story text has the focus
+    } cases[] = {{"second choice", QStringLiteral("sneak")},
+                 {"last choice", QStringLiteral("fumble")},
+                 {"story text", QString()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showAt(kLayoutWalk[0]);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return situation()->acceptsInput(); }));
+        QWidget* start = c.choiceId.isEmpty() ? static_cast<QWidget*>(situation()->storyText()) : choiceButton(c.choiceId);
+        start->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), start);
+        for (const QSize& size : kLayoutWalk) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+            resizeTo(size);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_NE(focused->objectName(), QStringLiteral("libraryButton"));
+            if (c.choiceId.isEmpty()) {
+                EXPECT_EQ(focused, situation()->storyText());
+            } else {
+                auto* button = qobject_cast<ChoiceButton*>(focused);
+                ASSERT_NE(button, nullptr) << focused->objectName().toStdString();
+                EXPECT_EQ(button->choice().id, c.choiceId);
+            }
+        }
+    }
+}
+
+TEST_F(GameShellTest, AFocusedEntryHandsTheFocusToItsTwinWhenTheBarsSwap) {
+    showAt({1280, 860});
+    button(QStringLiteral("navButtonMap"))->setFocus(Qt::TabFocusReason);
+    resizeTo({700, 860});
+    EXPECT_EQ(QApplication::focusWidget(), button(QStringLiteral("bottomNavMap")));
+    resizeTo({1280, 860});
+    EXPECT_EQ(QApplication::focusWidget(), button(QStringLiteral("navButtonMap")));
+    // Nothing was opened on the way.
+    EXPECT_EQ(ModalSheet::topSheet(&shell), nullptr);
+}
+
+// True when every scroll area around w shows all of it.
+bool fullyInView(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(p);
+        if (!area)
+            continue;
+        const QRect inViewport(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+        if (!area->viewport()->rect().contains(inViewport))
+            return false;
+    }
+    return true;
+}
+
+// A long passage with ten choices: more than any layout shows at once.
+class LongStoryShellTest : public GameShellTest {
+protected:
+    LongStoryShellTest() : GameShellTest(QStringLiteral("hearth")) {}
+};
+
+TEST_F(LongStoryShellTest, TheStoryWrapsToTheVisibleColumnInEveryLayout) {
+    for (const QSize& size : kLayoutWalk) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        showAt(size);
+        resizeTo(size);
+        // Nothing to scroll sideways, in the shell's body or in the panel.
+        EXPECT_EQ(shell.body()->scrollArea()->horizontalScrollBar()->maximum(), 0);
+        for (QScrollArea* area : situation()->findChildren<QScrollArea*>())
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+        // The text and every choice lie within the window's width.
+        const int right = shell.width();
+        QList<QWidget*> parts{situation()->storyText()};
+        for (ChoiceButton* b : situation()->choiceButtons())
+            parts.append(b);
+        for (QWidget* part : parts) {
+            const QRect inShell(part->mapTo(&shell, QPoint(0, 0)), part->size());
+            EXPECT_GE(inShell.left(), 0) << part->objectName().toStdString();
+            EXPECT_LE(inShell.right(), right - 1) << part->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(LongStoryShellTest, TabBringsEveryChoiceIntoViewInEveryLayout) {
+    for (const QSize& size : {QSize(1280, 860), QSize(1000, 860), QSize(700, 860)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        showAt(size);
+        resizeTo(size);
+        situation()->storyText()->setFocus(Qt::TabFocusReason);
+        int seen = 0;
+        for (ChoiceButton* expected : situation()->choiceButtons()) {
+            if (expected->isLocked())
+                continue;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), expected);
+            EXPECT_TRUE(fullyInView(expected)) << expected->choice().id.toStdString();
+            ++seen;
+        }
+        EXPECT_EQ(seen, 8);
+        // Shift+Tab from the app bar's first button wraps round to the last choice, from
+        // outside the story's scroll areas.
+        for (QScrollArea* area : shell.findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(0);
+        button(QStringLiteral("libraryButton"))->setFocus(Qt::TabFocusReason);
+        ASSERT_FALSE(fullyInView(situation()->choiceButtons().last()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        if (!shell.isWideLayout()) // the bottom bar comes last in the narrow layout
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        auto* last = qobject_cast<ChoiceButton*>(QApplication::focusWidget());
+        ASSERT_NE(last, nullptr) << QApplication::focusWidget()->objectName().toStdString();
+        EXPECT_EQ(last->choice().id, QStringLiteral("leave"));
+        EXPECT_TRUE(fullyInView(last));
+    }
 }
 
 } // namespace

@@ -36,13 +36,7 @@ protected:
 
     SituationChoicesView* view() const { return shell->body()->situation(); }
     void settle() const { EXPECT_TRUE(QTest::qWaitFor([this] { return view()->acceptsInput(); })); }
-    ChoiceButton* button(const QString& id) const {
-        for (ChoiceButton* b : view()->choiceButtons())
-            if (b->choice().id == id)
-                return b;
-        ADD_FAILURE() << "no button " << id.toStdString();
-        return nullptr;
-    }
+    ChoiceButton* button(const QString& id) const { return test::choiceButtonOf(view(), id); }
     // The first enabled choice of the node on screen.
     ChoiceButton* firstEnabled() const {
         for (ChoiceButton* b : view()->choiceButtons())

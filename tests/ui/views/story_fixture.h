@@ -1,8 +1,8 @@
 #pragma once
 
 // A running session over the gameui fixture bundle for screen tests: a temporary documents
-// folder, the bundle's campaigns (vault plays; broken and lost fail to start), queued dice
-// and the real controller behind an AppContext.
+// folder, the bundle's campaigns (vault plays; broken and lost fail to start; hearth is one long
+// passage with ten choices), queued dice and the real controller behind an AppContext.
 
 #include "core/engine/engine_test_support.h"
 #include "core/models/game_state.h"
@@ -10,6 +10,8 @@
 #include "core/state/app_context.h"
 #include "core/state/game_controller.h"
 #include "support/test_support.h"
+#include "ui/views/choice_button.h"
+#include "ui/views/situation_choices_view.h"
 
 #include <gtest/gtest.h>
 
@@ -65,5 +67,14 @@ public:
     QueuedDraws draws;
     AppContext ctx;
 };
+
+// The button of the choice with that id on a situation panel; a test failure when it has none.
+inline ChoiceButton* choiceButtonOf(const SituationChoicesView* view, const QString& id) {
+    for (ChoiceButton* b : view->choiceButtons())
+        if (b->choice().id == id)
+            return b;
+    ADD_FAILURE() << "no button " << id.toStdString();
+    return nullptr;
+}
 
 } // namespace talevar::test

@@ -8,8 +8,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace talevar;
 
@@ -34,13 +38,7 @@ protected:
     // New choices ignore input for a moment after they are shown.
     void settle() { EXPECT_TRUE(QTest::qWaitFor([this] { return view->acceptsInput(); })); }
 
-    ChoiceButton* button(const QString& id) const {
-        for (ChoiceButton* b : view->choiceButtons())
-            if (b->choice().id == id)
-                return b;
-        ADD_FAILURE() << "no button " << id.toStdString();
-        return nullptr;
-    }
+    ChoiceButton* button(const QString& id) const { return test::choiceButtonOf(view, id); }
 
     test::StoryFixture fixture;
     QWidget window;
@@ -109,6 +107,136 @@ TEST_F(StoryScreenTest, NumberKeysTakeTheMatchingEnabledChoice) {
     QTest::keyClick(&window, Qt::Key_1);
     EXPECT_EQ(fixture.state().currentNodeId, QStringLiteral("hall"));
     EXPECT_EQ(fixture.state().moves, 1);
+}
+
+// The key cap drawn on a choice, or nullptr when it shows none.
+QLabel* keyCap(ChoiceButton* b) {
+    auto* cap = b->findChild<QLabel*>(QStringLiteral("choiceKeyCap"));
+    return cap && cap->isVisibleTo(b) ? cap : nullptr;
+}
+
+// The brightest grey level of a widget's own pixels, to tell a bright cap from a dimmed one.
+int brightest(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    int best = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            best = std::max(best, qGray(image.pixel(x, y)));
+    return best;
+}
+
+TEST_F(StoryScreenTest, EveryChoiceShowsTheKeyThatTakesItDimmedWhenLocked) {
+    const struct {
+        QString id;
+        QString key;
+        bool locked;
+    } cases[] = {
+        {QStringLiteral("walk"), QStringLiteral("1"), false},
+        {QStringLiteral("sneak"), QStringLiteral("2"), false},
+        {QStringLiteral("key_door"), QStringLiteral("3"), true},
+        {QStringLiteral("barred"), QStringLiteral("4"), true},
+        {QStringLiteral("fumble"), QStringLiteral("5"), false},
+    };
+    int brightestLocked = 0;
+    int dimmestEnabled = 255;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        ChoiceButton* b = button(c.id);
+        ASSERT_EQ(b->isLocked(), c.locked);
+        QLabel* cap = keyCap(b);
+        ASSERT_NE(cap, nullptr);
+        EXPECT_EQ(cap->text(), c.key);
+        // Assistive tools still read the choice by its text alone.
+        EXPECT_EQ(b->accessibleName(), b->choice().text);
+        const int level = brightest(cap);
+        if (c.locked)
+            brightestLocked = std::max(brightestLocked, level);
+        else
+            dimmestEnabled = std::min(dimmestEnabled, level);
+    }
+    EXPECT_LT(brightestLocked + 60, dimmestEnabled);
+}
+
+TEST_F(StoryScreenTest, KeysKeepTheirNumbersWhenChoicesLockOrUnlock) {
+    QTest::keyClick(&window, Qt::Key_1); // walk
+    ASSERT_EQ(fixture.state().currentNodeId, QStringLiteral("hall"));
+    settle();
+    const auto caps = [this] {
+        QStringList shown;
+        for (ChoiceButton* b : view->choiceButtons())
+            shown << b->choice().id + QLatin1Char('=') + (keyCap(b) ? keyCap(b)->text() : QString());
+        return shown;
+    };
+    const QStringList hall{QStringLiteral("light=1"), QStringLiteral("back=2"), QStringLiteral("restart_chapter=3")};
+    EXPECT_EQ(caps(), hall);
+    EXPECT_FALSE(button(QStringLiteral("light"))->isLocked());
+
+    QTest::keyClick(&window, Qt::Key_1); // light: the choice locks behind it
+    ASSERT_TRUE(fixture.state().playerState->flags.value(QStringLiteral("lit"), false));
+    settle();
+    EXPECT_TRUE(button(QStringLiteral("light"))->isLocked());
+    EXPECT_EQ(caps(), hall);
+    // Its key does nothing now, as a click on it does; the next key still takes its own choice.
+    const int moves = fixture.state().moves;
+    QTest::keyClick(&window, Qt::Key_1);
+    EXPECT_EQ(fixture.state().moves, moves);
+    QTest::keyClick(&window, Qt::Key_2);
+    EXPECT_EQ(fixture.state().currentNodeId, QStringLiteral("entrance"));
+}
+
+TEST(StoryKeyCapTest, ChoicesPastTheNinthHaveNoKey) {
+    test::StoryFixture fixture;
+    ASSERT_TRUE(fixture.start(QStringLiteral("hearth")));
+    SituationChoicesView view(fixture.ctx, false);
+    const QList<ChoiceButton*> buttons = view.choiceButtons();
+    ASSERT_EQ(buttons.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        QLabel* cap = keyCap(buttons.at(i));
+        if (i < 9) {
+            ASSERT_NE(cap, nullptr);
+            EXPECT_EQ(cap->text(), QString::number(i + 1));
+        } else {
+            EXPECT_EQ(cap, nullptr);
+        }
+    }
+}
+
+// The height of a label's rich text laid out as the label lays it out (in its contents
+// rectangle, without a document margin), not counting space after the last paragraph.
+int laidOutTextHeight(const QLabel* label) {
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(label->font());
+    doc.setHtml(label->text());
+    doc.setTextWidth(label->contentsRect().width());
+    return qCeil(doc.size().height() - doc.lastBlock().blockFormat().bottomMargin());
+}
+
+TEST(StoryTextHeightTest, TheStoryTextIsAsTallAsItsLinesAtEveryWidth) {
+    test::StoryFixture fixture;
+    ASSERT_TRUE(fixture.start(QStringLiteral("hearth")));
+    for (const bool embedded : {false, true}) {
+        for (const int width : {300, 333, 360, 397, 420, 455, 512, 560, 631, 700, 812, 900}) {
+            SCOPED_TRACE(testing::Message() << (embedded ? "embedded " : "standalone ") << width);
+            QWidget window;
+            auto* view = new SituationChoicesView(fixture.ctx, embedded, &window);
+            if (embedded) {
+                view->setGeometry(0, 0, width, view->heightForWidth(width));
+                window.resize(width, view->height());
+            } else {
+                auto* layout = new QVBoxLayout(&window);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->addWidget(view);
+                window.resize(width, 2000);
+            }
+            window.show();
+            QApplication::processEvents();
+            const QLabel* text = view->storyText();
+            const QMargins margins = text->contentsMargins();
+            EXPECT_EQ(text->height() - margins.top() - margins.bottom(), laidOutTextHeight(text));
+        }
+    }
 }
 
 TEST_F(StoryScreenTest, AFailingChoiceShowsItsErrorAndTheStoryStaysPlayable) {
