@@ -1,6 +1,7 @@
 #include "cli/cli_randomtest.h"
 
 #include "core/engine/engine_errors.h"
+#include "core/engine/reserved_choice.h"
 #include "core/engine/ultimate_game_engine.h"
 #include "core/services/character_storage_service.h"
 
@@ -151,12 +152,12 @@ private:
             const Choice& choice = node->choices.at(index);
             where = QStringLiteral("nodes.%1.choices[%2]").arg(engine.currentNodeId()).arg(index);
             path.append(choice.id);
-            if (isRestartChoice(choice)) {
+            if (reservedChoiceOf(choice) == ReservedChoice::RestartChapter) {
                 end = Restart;
                 break;
             }
             try {
-                if (isNextChapterChoice(choice)) {
+                if (reservedChoiceOf(choice) == ReservedChoice::NextChapter) {
                     // The controller applies the choice's own actions before it leaves the chapter.
                     for (const GameAction& action : choice.actions)
                         engine.processAction(action);

@@ -1,6 +1,7 @@
 #include "core/state/game_controller.h"
 
 #include "core/engine/engine_errors.h"
+#include "core/engine/reserved_choice.h"
 #include "core/services/campaign_storage_service.h"
 #include "core/services/character_storage_service.h"
 #include "core/state/story_loader.h"
@@ -170,13 +171,14 @@ bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign
 std::optional<RollOutcome> GameController::makeChoice(const Choice& choice) {
     if (!m_engine)
         return std::nullopt;
-    if (choice.id == kRestartChapterId || choice.type == QLatin1String("restart")) {
+    const ReservedChoice reserved = reservedChoiceOf(choice);
+    if (reserved == ReservedChoice::RestartChapter) {
         resetGame();
         return std::nullopt;
     }
     if (m_moveCount < std::numeric_limits<int>::max()) // a counter at its limit stays there
         ++m_moveCount;
-    if (choice.id == kNextChapterId) {
+    if (reserved == ReservedChoice::NextChapter) {
         advanceToNextChapter(choice);
         return std::nullopt;
     }

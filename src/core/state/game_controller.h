@@ -27,10 +27,6 @@ class CharacterStorageService;
 class GameController : public QObject {
     Q_OBJECT
 public:
-    // Reserved choice ids handled here rather than by the engine.
-    static inline const QString kRestartChapterId = QStringLiteral("restart_chapter");
-    static inline const QString kNextChapterId = QStringLiteral("next_chapter");
-
     GameController(std::shared_ptr<const CampaignStorageService> campaigns,
                    std::shared_ptr<const CharacterStorageService> characters,
                    RandomSourceFactory random = platformRandomSourceFactory(), QObject* parent = nullptr);
