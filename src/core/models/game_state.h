@@ -31,12 +31,14 @@ struct PlayerState {
     }
     Json toJson() const;
     // "protagonist" is required; flags are true only for JSON true.
-    static PlayerState fromJson(const Json& json);
+    static PlayerState fromJson(const Json& json, const QString& path = {});
 
     // Ids of the inventory items, in inventory order.
     QStringList itemIds() const;
     // 50 points for every true flag.
     int score() const;
+
+    bool operator==(const PlayerState&) const = default;
 };
 
 using PlayerStatePtr = std::shared_ptr<PlayerState>;

@@ -150,6 +150,55 @@ TEST(ProgressRecord, ChapterStartIsOptionalAndRoundTripsExactly) {
               R"({"wealth":0,"current_hp":0,"current_energy":0,"inventory":[],"flags":{"a":false,"b":true}})");
 }
 
+TEST(ProgressRecord, DicePositionIsOptionalAndKeepsAll64BitsOfTheSeed) {
+    // Absent: records written before the dice were kept; run_draws alone names no position.
+    for (const char* absent : {R"({})", R"({"run_seed":null})", R"({"run_draws":4})"}) {
+        SCOPED_TRACE(absent);
+        const auto r = CampaignProgressRecord::fromJson(test::parse(absent));
+        EXPECT_FALSE(r.dice.has_value());
+        EXPECT_FALSE(json::dump(r.toJson()).contains("run_"));
+    }
+    // Written last, the seed as text: 18446744073709551557 is not a double.
+    const QByteArray written =
+        R"({"current_chapter":"c","current_node_id":"a","visited_node_ids":["a"],"wealth":0,"current_hp":3,)"
+        R"("moves":0,"score":0,"inventory":[],"flags":{},"is_completed":false,"last_played":"2026-03-04T05:06:07.089",)"
+        R"("chapter_start":{"wealth":0,"current_hp":3,"current_energy":0,"inventory":[],"flags":{}},)"
+        R"("run_seed":"18446744073709551557","run_draws":12})";
+    const auto r = CampaignProgressRecord::fromJson(json::parse(written));
+    ASSERT_TRUE(r.dice.has_value());
+    EXPECT_EQ(r.dice->seed, 18446744073709551557ULL);
+    EXPECT_EQ(r.dice->draws, 12u);
+    EXPECT_EQ(json::dump(r.toJson()), written);
+    const auto noDraws = CampaignProgressRecord::fromJson(test::parse(R"({"run_seed":"0"})"));
+    ASSERT_TRUE(noDraws.dice.has_value());
+    EXPECT_EQ(*noDraws.dice, (DicePosition{0, 0}));
+
+    const struct {
+        const char* json;
+        const char* message;
+    } wrong[] = {
+        {R"({"run_seed":7})", "run_seed: expected a whole number from 0 to 18446744073709551615 written as text, found 7"},
+        {R"({"run_seed":""})", "run_seed: expected a whole number"},
+        {R"({"run_seed":" 7"})", "run_seed: expected a whole number"},
+        {R"({"run_seed":"+7"})", "run_seed: expected a whole number"},
+        {R"({"run_seed":"-1"})", "run_seed: expected a whole number"},
+        {R"({"run_seed":"7e3"})", "run_seed: expected a whole number"},
+        {R"({"run_seed":"18446744073709551616"})", "run_seed: expected a whole number"},
+        {R"({"run_seed":"1","run_draws":-1})", "run_draws: expected a whole number from 0, found -1"},
+        {R"({"run_seed":"1","run_draws":2.0})", "run_draws: expected a whole number"},
+        {R"({"run_seed":"1","run_draws":"2"})", "run_draws: expected a whole number"},
+    };
+    for (const auto& row : wrong) {
+        SCOPED_TRACE(row.json);
+        try {
+            CampaignProgressRecord::fromJson(test::parse(row.json));
+            ADD_FAILURE() << "read without an error";
+        } catch (const FormatError& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(row.message))) << e.what();
+        }
+    }
+}
+
 TEST(InventoryItem, NameDerivationDefaultsAndFiveKeyOutput) {
     const struct {
         const char* json;
