@@ -119,8 +119,7 @@ private:
     RunEnd runOnce(std::uint64_t diceSeed, std::uint64_t pickSeed) {
         const StoryCampaign& story = *m_chapter.story;
         // Dice come from the run's own seed, as `play --seed` draws them, so a replay rolls the same.
-        UltimateGameEngine engine(std::make_shared<PlayerState>(m_start), m_chapter.story,
-                                  seededRandomSourceFactory(diceSeed));
+        UltimateGameEngine engine(RunState{.player = m_start, .dice = {diceSeed, 0}}, m_chapter.story);
         const std::unique_ptr<RandomSource> picks = seededRandomSourceFactory(pickSeed)();
         QStringList path;
         QString where = QStringLiteral("starting_node");
