@@ -341,6 +341,7 @@ Protagonist Protagonist::fromJson(const Json& j, const QString& path) {
             p.campaignProgress.insert(key, CampaignProgressRecord::fromJson(it.value(), json::childPath(base, key)));
         }
     }
+    p.id = r.string("id", QString());
     return p;
 }
 
@@ -369,6 +370,8 @@ Json Protagonist::toJson() const {
     for (const auto& [key, record] : campaignProgress)
         progress[key.toStdString()] = record.toJson();
     j["campaign_progress"] = std::move(progress);
+    if (!id.isEmpty())
+        j["id"] = json::str(id);
     return j;
 }
 

@@ -148,6 +148,9 @@ struct Protagonist {
     Skills skills;
     QString portraitAsset = QStringLiteral("character.jpg");
     OrderedMap<QString, CampaignProgressRecord> campaignProgress;
+    // Stable identity ("id", written last and only when set): a UUID given when the character is
+    // first saved. Empty for a record that has none yet, whose name stays its identity.
+    QString id;
 
     static Protagonist fromJson(const Json& json, const QString& path = {});
     // A stored character file: the `protagonist` member when present and not null, else the whole value.

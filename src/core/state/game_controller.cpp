@@ -81,9 +81,11 @@ PlayerStatePtr GameController::playerWithProgress(const RunState& run, const QSt
 }
 
 bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign, const ChapterManifest& chapter,
-                                                const Protagonist& protagonist) {
+                                                const Protagonist& chosen) {
     // The previous run's writes land before this run reads or writes the character.
     waitForSaves();
+    // The run keeps the id the first save writes, so every later save writes the same one.
+    const Protagonist protagonist = m_characters->withCharacterId(chosen);
     if (const SaveResult saved = m_characters->saveCharacter(protagonist); !saved.ok())
         reportSaveFailure(saved.error);
 

@@ -45,6 +45,7 @@ TEST(ProtagonistReading, WrongTypesMakeTheRecordUnreadable) {
          "campaign_progress.crypt.chapter_start.current_energy: expected a whole number, found 1.5"},
         {R"({"campaign_progress":{"crypt":{"chapter_start":{"inventory":[{"id":3}]}}}})",
          "campaign_progress.crypt.chapter_start.inventory[0].id: expected text, found 3"},
+        {R"({"id":7})", "id: expected text, found 7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -240,6 +241,31 @@ TEST(ProtagonistOutput, KeyOrderRoundTripAndOptionalLastPlayed) {
     EXPECT_TRUE(out.contains(R"("is_completed":false,"last_played":"2026-01-01T10:00:00.000"},"a":)"));
     EXPECT_FALSE(out.mid(out.indexOf(R"("a":)")).contains("last_played"));
     EXPECT_EQ(Protagonist::fromJson(p.toJson()), p);
+}
+
+TEST(ProtagonistOutput, IdIsReadAndWrittenLastOnlyWhenSet) {
+    const struct {
+        const char* json;
+        const char* id;
+        const char* written; // the end of the written record
+    } cases[] = {
+        {R"({"name":"Kael"})", "", R"("campaign_progress":{}})"},
+        {R"({"name":"Kael","id":null})", "", R"("campaign_progress":{}})"},
+        {R"({"name":"Kael","id":""})", "", R"("campaign_progress":{}})"},
+        {R"({"id":"3f2b9c1e-0d4a-4c1b-9a51-7d2e8f6a0b13","name":"Kael"})", "3f2b9c1e-0d4a-4c1b-9a51-7d2e8f6a0b13",
+         R"("campaign_progress":{},"id":"3f2b9c1e-0d4a-4c1b-9a51-7d2e8f6a0b13"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const Protagonist p = Protagonist::fromJson(test::parse(c.json));
+        EXPECT_EQ(p.id, QString::fromUtf8(c.id));
+        const QByteArray out = json::dump(p.toJson());
+        EXPECT_TRUE(out.startsWith(R"({"name":"Kael",)")) << out.constData();
+        EXPECT_TRUE(out.endsWith(c.written)) << out.constData();
+        EXPECT_EQ(Protagonist::fromJson(p.toJson()), p);
+        // copyWith keeps the identity.
+        EXPECT_EQ(p.copyWith(Health{1, 2}).id, p.id);
+    }
 }
 
 TEST(ProtagonistReading, StoredFormAcceptsWrappedPlayerState) {

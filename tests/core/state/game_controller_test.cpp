@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QFileInfo>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -1022,4 +1023,32 @@ TEST_F(RunDiceTest, ProgressWithoutDiceGetsAFreshSeedAndAGivenSeedWinsOverTheSav
     const std::vector<Forced> fromFiveAgain = force(*again, 6);
     for (std::size_t i = 0; i < fromFive.size(); ++i)
         EXPECT_EQ(fromFiveAgain[i].natural, fromFive[i].natural) << i;
+}
+
+// A character's id is given at its first save and follows it through its runs.
+TEST_F(GameControllerTest, TheRunKeepsTheIdItsCharacterWasFirstSavedWith) {
+    const CampaignManifest crypt = campaign("crypt");
+    QString id;
+    {
+        auto controller = makeController();
+        ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+        id = saved().id;
+        EXPECT_FALSE(QUuid::fromString(id).isNull()) << id.toStdString();
+        EXPECT_EQ(controller->state().playerState->protagonist.id, id);
+        controller->makeChoice(choice(*controller, "to_hall"));
+        controller->makeChoice(choice(*controller, "restart_chapter"));
+        EXPECT_EQ(controller->state().playerState->protagonist.id, id);
+        EXPECT_EQ(saved().id, id);
+        // Chosen again as the screens had it before the first save, without an id.
+        ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+        EXPECT_EQ(saved().id, id);
+    }
+    auto reopened = makeController();
+    ASSERT_TRUE(reopened->autoResumeLastSession());
+    EXPECT_EQ(reopened->state().playerState->protagonist.id, id);
+    reopened->makeChoice(choice(*reopened, "to_hall"));
+    EXPECT_EQ(saved().id, id);
+    // Another character gets its own.
+    ASSERT_TRUE(reopened->startCampaignWithCharacter(crypt, crypt.chapters[0], hero(QStringLiteral("Ila"))));
+    EXPECT_NE(saved(QStringLiteral("Ila")).id, id);
 }
