@@ -104,11 +104,6 @@ ChapterManifest chapterFor(const CampaignManifest& campaign, const QString& key)
 // kExitBadInput when the campaign has none.
 ChapterManifest chapterOrFirst(const CampaignManifest& campaign, const std::optional<QString>& key);
 
-// Choices the controller handles itself: a restart (id restart_chapter or type restart) starts
-// the chapter again, next_chapter leaves it. Neither leads to a node of the chapter.
-bool isRestartChoice(const Choice& choice);
-bool isNextChapterChoice(const Choice& choice);
-
 // Quotes a word for a POSIX shell when it holds anything but letters, digits and _.-/
 QString shellWord(const QString& word);
 
