@@ -377,8 +377,8 @@ TEST_F(DynamicAssetImageTest, BuiltInPlaceholderIsAGradientBoxWithAGoldLandscape
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
             const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - theme::gold.red()) < 30 && std::abs(c.green() - theme::gold.green()) < 30 &&
-                std::abs(c.blue() - theme::gold.blue()) < 30) {
+            if (std::abs(c.red() - theme::color(ColorRole::Accent).red()) < 30 && std::abs(c.green() - theme::color(ColorRole::Accent).green()) < 30 &&
+                std::abs(c.blue() - theme::color(ColorRole::Accent).blue()) < 30) {
                 ++goldPixels;
                 EXPECT_TRUE(middle.contains(x, y)) << x << "," << y;
             }
