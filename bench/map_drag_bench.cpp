@@ -157,7 +157,7 @@ BENCHMARK(BM_MapDragPaint)
 void BM_PictureBlit(benchmark::State& state) {
     const QSize size(int(state.range(0)), int(state.range(1)));
     QImage picture(size, QImage::Format_RGB32);
-    picture.fill(talevar::mapcolors::background);
+    picture.fill(talevar::Palette::dark().color(talevar::ColorRole::MapBackground));
     QImage target(size, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&target);

@@ -87,14 +87,14 @@ constexpr double kLineReach = kArrowSize + 2;
 
 // The current room's soft gold halo: the outline stroked wide, then blurred, at a device pixel
 // ratio. It is the same for every room, so one picture serves wherever the room stands.
-QImage makeGlow(qreal dpr) {
+QImage makeGlow(qreal dpr, const QColor& accent) {
     QImage glow(int(std::ceil(kGlowSide * dpr)), int(std::ceil(kGlowSide * dpr)), QImage::Format_ARGB32_Premultiplied);
     glow.fill(Qt::transparent);
     {
         QPainter p(&glow);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(dpr, dpr);
-        p.setPen(QPen(withAlpha(mapcolors::gold, 0.35), kGlowWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.setPen(QPen(withAlpha(accent, 0.35), kGlowWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         p.drawPolyline(octagon(QPointF(kGlowSide / 2.0, kGlowSide / 2.0)));
     }
     gaussianBlur(glow, kGlowSigma * dpr);
@@ -108,20 +108,21 @@ qreal devicePixelRatioOf(const QPainter& painter) {
 
 // One room: octagon, glow and border, the current room's dot, then its label lines.
 void drawRoomShape(QPainter& painter, const QPointF& center, const QStringList& lines, bool isCurrent,
-                   const QImage* glow) {
+                   const QImage* glow, const Palette& palette) {
     painter.save();
     const QPolygonF shape = octagon(center);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(isCurrent ? mapcolors::currentFill : mapcolors::roomFill);
+    painter.setBrush(palette.color(isCurrent ? ColorRole::MapCurrentRoomFill : ColorRole::MapRoomFill));
     painter.drawPolygon(shape);
     if (glow)
         painter.drawImage(QPointF(center.x() - kGlowSide / 2.0, center.y() - kGlowSide / 2.0), *glow);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(isCurrent ? QPen(mapcolors::gold, 3) : QPen(withAlpha(mapcolors::slate, 0.6), 1.5));
+    painter.setPen(isCurrent ? QPen(palette.color(ColorRole::MapAccent), 3)
+                              : QPen(withAlpha(palette.color(ColorRole::MapRoomBorder), 0.6), 1.5));
     painter.drawPolygon(shape);
     if (isCurrent) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(mapcolors::gold);
+        painter.setBrush(palette.color(ColorRole::MapAccent));
         painter.drawEllipse(QPointF(center.x(), center.y() - kRoomHalf + 8), 3.5, 3.5);
     }
 
@@ -130,7 +131,8 @@ void drawRoomShape(QPainter& painter, const QPointF& center, const QStringList& 
     const double lineHeight = metrics.height();
     double top = center.y() - lines.size() * lineHeight / 2 + (isCurrent ? 2 : 0);
     painter.setFont(font);
-    painter.setPen(isCurrent ? mapcolors::lightGold : withAlpha(Qt::white, 0.7));
+    painter.setPen(isCurrent ? palette.color(ColorRole::MapCurrentLabel)
+                             : withAlpha(palette.color(ColorRole::MapLabel), 0.7));
     for (const QString& line : lines) {
         painter.drawText(QRectF(center.x() - kLabelWidth, top, 2 * kLabelWidth, lineHeight),
                          Qt::AlignHCenter | Qt::AlignTop, line);
@@ -173,9 +175,16 @@ MapCanvasPainter::MapCanvasPainter(const StoryCampaign& story, const MapRoomInde
 }
 
 bool MapCanvasPainter::shouldRepaint(const MapCanvasPainter& old) const {
-    if (m_visitedCount != old.m_visitedCount)
+    if (m_visitedCount != old.m_visitedCount || !(m_palette == old.m_palette))
         return true;
     return m_currentNodeId != old.m_currentNodeId;
+}
+
+void MapCanvasPainter::setPalette(const Palette& palette) {
+    if (palette == m_palette)
+        return;
+    m_palette = palette;
+    m_glow = QImage(); // drawn in the old accent
 }
 
 QRectF MapCanvasPainter::bounds(const QSizeF& size) const {
@@ -191,7 +200,7 @@ void MapCanvasPainter::paint(QPainter& painter, const QSizeF& size) const {
 void MapCanvasPainter::paint(QPainter& painter, const QSizeF& size, const QRectF& exposed) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(mapcolors::grid, 1));
+    painter.setPen(QPen(m_palette.color(ColorRole::MapGrid), 1));
     // Grid lines at multiples of the step; those beside the exposed area are left out.
     const auto firstStep = [](double from) { return std::max(0.0, std::ceil((from - 1) / kGridStep)) * kGridStep; };
     for (double x = firstStep(exposed.left()); x < size.width() && x <= exposed.right() + 1; x += kGridStep)
@@ -201,7 +210,7 @@ void MapCanvasPainter::paint(QPainter& painter, const QSizeF& size, const QRectF
 
     for (const Line& line : m_lines)
         if (exposed.intersects(reachOf(line.from, line.to)))
-            drawConnectingLine(painter, line.from, line.to, line.twoWay);
+            drawConnectingLine(painter, line.from, line.to, line.twoWay, m_palette);
     for (std::size_t i = 0; i < m_rooms.size(); ++i)
         if (exposed.intersects(reachOf(m_rooms[i].center)))
             drawRoom(painter, m_rooms[i], i);
@@ -213,12 +222,12 @@ void MapCanvasPainter::drawRoom(QPainter& painter, const Room& room, std::size_t
     if (!lines)
         lines = labelLines(room.label, labelFont(room.isCurrent));
     drawRoomShape(painter, room.center, *lines, room.isCurrent,
-                  room.isCurrent ? &glow(devicePixelRatioOf(painter)) : nullptr);
+                  room.isCurrent ? &glow(devicePixelRatioOf(painter)) : nullptr, m_palette);
 }
 
 const QImage& MapCanvasPainter::glow(qreal devicePixelRatio) const {
     if (m_glow.isNull() || m_glow.devicePixelRatio() != devicePixelRatio)
-        m_glow = makeGlow(devicePixelRatio);
+        m_glow = makeGlow(devicePixelRatio, m_palette.color(ColorRole::MapAccent));
     return m_glow;
 }
 
@@ -234,7 +243,8 @@ QRectF MapCanvasPainter::roomRect(const QPointF& center) {
     return QRectF(center.x() - kRoomHalf, center.y() - kRoomHalf, 2 * kRoomHalf, 2 * kRoomHalf);
 }
 
-void MapCanvasPainter::drawConnectingLine(QPainter& painter, const QPointF& from, const QPointF& to, bool isTwoWay) {
+void MapCanvasPainter::drawConnectingLine(QPainter& painter, const QPointF& from, const QPointF& to, bool isTwoWay,
+                                          const Palette& palette) {
     const double theta = std::atan2(to.y() - from.y(), to.x() - from.x());
     const QPointF u(std::cos(theta), std::sin(theta));
     const QPointF start = from + kLineInset * u;
@@ -242,17 +252,17 @@ void MapCanvasPainter::drawConnectingLine(QPainter& painter, const QPointF& from
     painter.save();
     painter.setBrush(Qt::NoBrush);
     if (isTwoWay) {
-        painter.setPen(QPen(mapcolors::slate, 2.5));
+        painter.setPen(QPen(palette.color(ColorRole::MapRoomBorder), 2.5));
         painter.drawLine(start, end);
     } else {
-        painter.setPen(QPen(withAlpha(mapcolors::gold, 0.85), 2));
+        painter.setPen(QPen(withAlpha(palette.color(ColorRole::MapAccent), 0.85), 2));
         painter.drawLine(start, end);
         const QPointF mid = (start + end) / 2;
         const QPolygonF head({mid + kArrowSize * u,
                               mid + kArrowSize * QPointF(std::cos(theta + kArrowSpread), std::sin(theta + kArrowSpread)),
                               mid + kArrowSize * QPointF(std::cos(theta - kArrowSpread), std::sin(theta - kArrowSpread))});
         painter.setPen(Qt::NoPen);
-        painter.setBrush(mapcolors::gold);
+        painter.setBrush(palette.color(ColorRole::MapAccent));
         painter.drawPolygon(head);
     }
     painter.restore();
@@ -297,13 +307,15 @@ QStringList MapCanvasPainter::labelLines(const QString& label, const QFont& font
     return lines;
 }
 
-void MapCanvasPainter::drawOctagonNode(QPainter& painter, const QPointF& center, const QString& label, bool isCurrent) {
-    const QImage glow = isCurrent ? makeGlow(devicePixelRatioOf(painter)) : QImage();
-    drawRoomShape(painter, center, labelLines(label, labelFont(isCurrent)), isCurrent, isCurrent ? &glow : nullptr);
+void MapCanvasPainter::drawOctagonNode(QPainter& painter, const QPointF& center, const QString& label, bool isCurrent,
+                                       const Palette& palette) {
+    const QImage glow = isCurrent ? makeGlow(devicePixelRatioOf(painter), palette.color(ColorRole::MapAccent)) : QImage();
+    drawRoomShape(painter, center, labelLines(label, labelFont(isCurrent)), isCurrent, isCurrent ? &glow : nullptr,
+                  palette);
 }
 
 QImage renderLocationMapImage(std::shared_ptr<const StoryCampaign> story, const QStringList& visitedNodeIds,
-                              const QString& currentNodeId) {
+                              const QString& currentNodeId, const Palette& palette) {
     const GraphLayout layout = story ? computeGraphLayout(*story, visitedNodeIds) : GraphLayout{};
     // Rooms may stand above or below the canvas: widen the picture to take them all in.
     QRectF bounds(0, 0, layout.width, layout.height);
@@ -315,10 +327,11 @@ QImage renderLocationMapImage(std::shared_ptr<const StoryCampaign> story, const 
         shifted.insert(room, p - bounds.topLeft());
 
     QImage image(int(std::ceil(bounds.width())), int(std::ceil(bounds.height())), QImage::Format_ARGB32_Premultiplied);
-    image.fill(mapcolors::background);
+    image.fill(palette.color(ColorRole::MapBackground));
     QPainter painter(&image);
-    MapCanvasPainter(story ? *story : StoryCampaign{}, visitedNodeIds, currentNodeId, shifted)
-        .paint(painter, bounds.size());
+    MapCanvasPainter map(story ? *story : StoryCampaign{}, visitedNodeIds, currentNodeId, shifted);
+    map.setPalette(palette);
+    map.paint(painter, bounds.size());
     return image;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/map/location_map_layout.h"
 #include "core/models/story_models.h"
+#include "ui/kit/palette.h"
 
 #include <QColor>
 #include <QFont>
@@ -20,22 +21,11 @@ class QPainter;
 
 namespace talevar {
 
-// The colours that carry meaning on the map (the legend uses them too).
-namespace mapcolors {
-inline const QColor gold{0xD4, 0xAF, 0x37};      // current room, one-way passages
-inline const QColor slate{0x64, 0x74, 0x8B};     // explored rooms' border, two-way paths
-inline const QColor lightGold{0xF3, 0xE5, 0xAB}; // current room's label
-inline const QColor currentFill{0x1E, 0x29, 0x3B};
-inline const QColor roomFill{0x0F, 0x17, 0x2A};
-inline const QColor grid{0x1E, 0x29, 0x3B, 89}; // 35 %
-inline const QColor background{0x0B, 0x11, 0x20}; // behind the grid
-} // namespace mapcolors
-
 // Draws the location map of a chapter: grid, passage lines between explored rooms, then the
 // rooms as octagons with the current one highlighted. Works out the rooms, passages and their
 // places once, when made; paints with any QPainter (a widget or a QImage), so it needs no
 // window. Room labels and the current room's glow are laid out on first use and kept, so a
-// painter is for one thread.
+// painter is for one thread. Its colours are the Map roles of its palette.
 class MapCanvasPainter {
 public:
     MapCanvasPainter(const StoryCampaign& story, const QStringList& visitedNodeIds, const QString& currentNodeId,
@@ -43,6 +33,10 @@ public:
     // The same over an index built from story (the map sheet keeps one per chapter).
     MapCanvasPainter(const StoryCampaign& story, const MapRoomIndex& index, const QStringList& visitedNodeIds,
                      const QString& currentNodeId, const OrderedMap<QString, QPointF>& positions);
+
+    // The palette it paints with (the dark one until set).
+    const Palette& palette() const { return m_palette; }
+    void setPalette(const Palette& palette);
 
     // Draws onto a canvas of the given size; rooms and lines outside it are drawn as well.
     void paint(QPainter& painter, const QSizeF& size) const;
@@ -67,8 +61,10 @@ public:
     static QRectF roomRect(const QPointF& center);
 
     // The two drawing steps, in canvas coordinates.
-    static void drawOctagonNode(QPainter& painter, const QPointF& center, const QString& label, bool isCurrent);
-    static void drawConnectingLine(QPainter& painter, const QPointF& from, const QPointF& to, bool isTwoWay);
+    static void drawOctagonNode(QPainter& painter, const QPointF& center, const QString& label, bool isCurrent,
+                                const Palette& palette);
+    static void drawConnectingLine(QPainter& painter, const QPointF& from, const QPointF& to, bool isTwoWay,
+                                   const Palette& palette);
 
     // The label font and its lines: at most two lines of at most 60 pixels, the second cut
     // with "..." when the text does not fit.
@@ -97,11 +93,12 @@ private:
     QRectF m_bounds;                // everything drawn, canvas size aside
     mutable std::vector<std::optional<QStringList>> m_labelLines; // per room, once laid out
     mutable QImage m_glow;
+    Palette m_palette = Palette::dark();
 };
 
 // The whole map of a chapter as an image for authors: the layout's canvas widened to take in
-// every room, on the map's own dark background.
+// every room, on the palette's map background.
 QImage renderLocationMapImage(std::shared_ptr<const StoryCampaign> story, const QStringList& visitedNodeIds,
-                              const QString& currentNodeId);
+                              const QString& currentNodeId, const Palette& palette = Palette::dark());
 
 } // namespace talevar

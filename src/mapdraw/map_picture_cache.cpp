@@ -58,7 +58,7 @@ void MapPictureCache::paint(QPainter& painter, const MapCanvasPainter& map, cons
     const QRect mapPixels = mapDevicePixels(map, view, dpr);
     std::optional<QPoint> shift;
     if (!m_picture.isNull() && dpr == m_dpr && view.scale == m_view.scale && view.canvasSize == m_view.canvasSize &&
-        view.viewport == m_view.viewport)
+        view.viewport == m_view.viewport && map.palette() == m_palette)
         shift = wholeDeviceShift(m_view.translation, view.translation, dpr);
     const QRect needed = viewportPixels & mapPixels;
     if (!needed.isEmpty() && (!shift || !QRect(m_origin + *shift, m_picture.size()).contains(needed))) {
@@ -71,7 +71,8 @@ void MapPictureCache::paint(QPainter& painter, const MapCanvasPainter& map, cons
     painter.setClipRect(QRect(QPoint(0, 0), view.viewport));
     // Beyond the picture there is only background.
     for (const QRect& rest : QRegion(viewportPixels).subtracted(QRegion(shown)))
-        painter.fillRect(QRectF(QPointF(rest.topLeft()) / dpr, QSizeF(rest.size()) / dpr), mapcolors::background);
+        painter.fillRect(QRectF(QPointF(rest.topLeft()) / dpr, QSizeF(rest.size()) / dpr),
+                         map.palette().color(ColorRole::MapBackground));
     if (shown.intersects(viewportPixels))
         painter.drawImage(QPointF(shown.topLeft()) / dpr, m_picture);
     painter.restore();
@@ -85,7 +86,8 @@ void MapPictureCache::render(const MapCanvasPainter& map, const MapViewTransform
     // Opaque, so that showing it is a plain copy.
     m_picture = QImage(area.size(), QImage::Format_RGB32);
     m_picture.setDevicePixelRatio(dpr);
-    m_picture.fill(mapcolors::background);
+    m_picture.fill(map.palette().color(ColorRole::MapBackground));
+    m_palette = map.palette();
     m_origin = area.topLeft();
     m_view = view;
     m_dpr = dpr;

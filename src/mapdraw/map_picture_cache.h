@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/palette.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
@@ -29,7 +31,7 @@ struct MapViewTransform {
 // quick); beyond the map there is only background, which is filled, not kept.
 //
 // The picture is drawn again when the zoom, the ratio, the viewport or the canvas size
-// changes, when the view moves by a fraction of a device pixel, when it shows a part of the
+// changes, when the map's palette changes, when the view moves by a fraction of a device pixel, when it shows a part of the
 // map the picture lacks, or after invalidate(). It shows what painting the map straight into
 // the viewport shows, but for antialiasing where QPainter cuts a line at the device's edge.
 class MapPictureCache {
@@ -54,6 +56,7 @@ private:
     double m_maxViewports;
     QImage m_picture;
     MapViewTransform m_view; // the view the picture was drawn for
+    Palette m_palette;       // and the colours
     qreal m_dpr = 1.0;
     QPoint m_origin;         // the viewport's device pixel that picture pixel (0, 0) showed then
     int m_renders = 0;

@@ -53,17 +53,17 @@ QSize Chip::minimumSizeHint() const {
 Chip::Colors Chip::colors() const {
     switch (m_tone) {
     case Tone::Accent:
-        return {withAlpha(theme::gold, 26), withAlpha(theme::gold, 140), theme::gold, theme::gold};
+        return {withAlpha(theme::color(ColorRole::Accent), 26), withAlpha(theme::color(ColorRole::Accent), 140), theme::color(ColorRole::Accent), theme::color(ColorRole::Accent)};
     case Tone::Danger:
-        return {withAlpha(theme::danger, 38), withAlpha(theme::danger, 170), theme::dangerLight,
-                theme::dangerLight};
+        return {withAlpha(theme::color(ColorRole::Danger), 38), withAlpha(theme::color(ColorRole::Danger), 170), theme::color(ColorRole::DangerLight),
+                theme::color(ColorRole::DangerLight)};
     case Tone::Success:
-        return {withAlpha(theme::success, 30), withAlpha(theme::success, 150), theme::success,
-                theme::success};
+        return {withAlpha(theme::color(ColorRole::Success), 30), withAlpha(theme::color(ColorRole::Success), 150), theme::color(ColorRole::Success),
+                theme::color(ColorRole::Success)};
     case Tone::Neutral:
         break;
     }
-    return {withAlpha(theme::surfaceHigh, 230), theme::outline, theme::textPrimary, theme::gold};
+    return {withAlpha(theme::color(ColorRole::SurfaceHigh), 230), theme::color(ColorRole::Outline), theme::color(ColorRole::TextPrimary), theme::color(ColorRole::Accent)};
 }
 
 void Chip::paintEvent(QPaintEvent*) {
@@ -91,7 +91,7 @@ void Chip::paintEvent(QPaintEvent*) {
         x += kIconSize + kGap;
     }
     if (m_clickable && hasFocus()) {
-        p.setPen(QPen(theme::focusRing, 2));
+        p.setPen(QPen(theme::color(ColorRole::FocusRing), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), theme::radiusSmall, theme::radiusSmall);
     }

@@ -31,9 +31,6 @@ ConfirmDialog::ConfirmDialog(QWidget* context, const QString& title, const QStri
     m_card = new QWidget(this);
     m_card->setObjectName(QStringLiteral("confirmDialogCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
-    m_card->setStyleSheet(QStringLiteral("#confirmDialogCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                              .arg(theme::cssColor(theme::surface), theme::cssColor(theme::outlineStrong))
-                              .arg(theme::radiusLarge));
     setFocusScope(m_card);
 
     auto* layout = new QVBoxLayout(m_card);
@@ -44,13 +41,13 @@ ConfirmDialog::ConfirmDialog(QWidget* context, const QString& title, const QStri
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     m_title->setFont(theme::uiFont(theme::fontSizeHeadline, QFont::DemiBold));
-    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::cssColor(theme::textPrimary)));
+    theme::setLabelRole(m_title, ColorRole::TextPrimary);
     layout->addWidget(m_title);
     m_text = new QLabel(text, m_card);
     m_text->setObjectName(QStringLiteral("confirmDialogText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::cssColor(theme::textSecondary)));
+    theme::setLabelRole(m_text, ColorRole::TextSecondary);
     layout->addWidget(m_text);
 
     auto* buttons = new QHBoxLayout;

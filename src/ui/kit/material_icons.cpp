@@ -1,5 +1,7 @@
 #include "ui/kit/material_icons.h"
 
+#include "ui/kit/theme.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
@@ -269,7 +271,7 @@ namespace {
 // button needs one of them, and each drawing shapes and rasterises the glyph anew.
 class MaterialIconEngine final : public QIconEngine {
 public:
-    MaterialIconEngine(const QString& name, const QColor& color, int size)
+    MaterialIconEngine(const QString& name, RoleColor color, int size)
         : m_name(name), m_color(color), m_size(qMax(1, size)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
@@ -286,10 +288,16 @@ public:
         const int side = actualSize(size, mode, state).width();
         if (side <= 0)
             return {};
+        // Drawn in another palette's colours: draw anew.
+        const QColor color = colorFor(mode);
+        if (theme::color(m_color) != m_drawnIn) {
+            m_drawn.clear();
+            m_drawnIn = theme::color(m_color);
+        }
         const QString key = QStringLiteral("%1/%2").arg(side).arg(int(mode));
         if (const auto it = m_drawn.constFind(key); it != m_drawn.constEnd())
             return it.value();
-        const QPixmap drawn = materialPixmap(m_name, colorFor(mode), side, 1.0);
+        const QPixmap drawn = materialPixmap(m_name, color, side, 1.0);
         m_drawn.insert(key, drawn);
         return drawn;
     }
@@ -303,29 +311,33 @@ public:
 
 private:
     QColor colorFor(QIcon::Mode mode) const {
+        const QColor color = theme::color(m_color);
         if (mode != QIcon::Disabled)
-            return m_color;
-        QColor disabled = m_color;
-        disabled.setAlphaF(m_color.alphaF() * 0.38);
+            return color;
+        QColor disabled = color;
+        disabled.setAlphaF(color.alphaF() * 0.38);
         return disabled;
     }
 
     QString m_name;
-    QColor m_color;
+    RoleColor m_color;
     int m_size;
     QHash<QString, QPixmap> m_drawn;
+    QColor m_drawnIn; // the role's colour when m_drawn was drawn
 };
 
 } // namespace
 
-QIcon materialIcon(const QString& name, const QColor& color, int size) {
+QIcon materialIcon(const QString& name, RoleColor color, int size) {
     return QIcon(new MaterialIconEngine(name, color, size));
 }
 
-QLabel* materialIconLabel(const QString& name, const QColor& color, int size, QWidget* parent) {
+QLabel* materialIconLabel(const QString& name, RoleColor color, int size, QWidget* parent) {
     auto* label = new QLabel(parent);
     const qreal dpr = parent ? parent->devicePixelRatioF() : 2.0;
-    label->setPixmap(materialPixmap(name, color, size, qMax<qreal>(dpr, 1.0)));
+    theme::bindColors(label, [label, name, color, size, dpr] {
+        label->setPixmap(materialPixmap(name, theme::color(color), size, qMax<qreal>(dpr, 1.0)));
+    });
     label->setFixedSize(size, size);
     label->setAlignment(Qt::AlignCenter);
     label->setAttribute(Qt::WA_TranslucentBackground);

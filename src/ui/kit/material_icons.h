@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/palette.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -43,10 +45,12 @@ void paintMaterialIcon(QPainter& painter, const QRectF& rect, const QString& nam
 // A square pixmap of the icon, size in logical pixels, sharp at the given device pixel ratio.
 QPixmap materialPixmap(const QString& name, const QColor& color, int size,
                        qreal devicePixelRatio = 2.0);
-// An icon for buttons and actions. The disabled look is the colour at 38 % opacity.
-QIcon materialIcon(const QString& name, const QColor& color, int size);
-// A fixed-size label showing the icon; objectName left to the caller.
-QLabel* materialIconLabel(const QString& name, const QColor& color, int size,
+// An icon for buttons and actions, in the active palette's colour for the role when it is
+// drawn. The disabled look is the colour at 38 % opacity.
+QIcon materialIcon(const QString& name, RoleColor color, int size);
+// A fixed-size label showing the icon, drawn again after a theme change; objectName left to
+// the caller.
+QLabel* materialIconLabel(const QString& name, RoleColor color, int size,
                           QWidget* parent = nullptr);
 
 } // namespace talevar

@@ -52,14 +52,14 @@ protected:
         path.arcTo(QRectF(r.right() + 1 - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
         path.lineTo(r.right() + 1, r.bottom() + 1);
         path.closeSubpath();
-        p.fillPath(path, theme::surface);
-        p.setPen(QPen(QColor(255, 255, 255, 18), 1));
+        p.fillPath(path, theme::color(ColorRole::Surface));
+        p.setPen(QPen(theme::color(ColorRole::Overlay, 18), 1));
         p.drawPath(path);
 
         const QRectF handle((width() - kHandleWidth) / 2.0, (kHandleAreaHeight - kHandleThickness) / 2.0,
                             kHandleWidth, kHandleThickness);
         p.setPen(Qt::NoPen);
-        p.setBrush(theme::outlineStrong);
+        p.setBrush(theme::color(ColorRole::OutlineStrong));
         p.drawRoundedRect(handle, kHandleThickness / 2.0, kHandleThickness / 2.0);
     }
 

@@ -22,7 +22,7 @@ constexpr qreal kTurnsPerCycle = 1.0; // whole turns, so the loop has no visible
 } // namespace
 
 ProgressSpinner::ProgressSpinner(QWidget* parent, int diameter, int strokeWidth)
-    : QWidget(parent), m_color(theme::gold), m_diameter(std::max(8, diameter)),
+    : QWidget(parent), m_color(ColorRole::Accent), m_diameter(std::max(8, diameter)),
       m_strokeWidth(std::clamp(strokeWidth, 1, m_diameter / 2)) {
     setObjectName(QStringLiteral("progressSpinner"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -38,7 +38,11 @@ ProgressSpinner::ProgressSpinner(QWidget* parent, int diameter, int strokeWidth)
     });
 }
 
-void ProgressSpinner::setColor(const QColor& color) {
+QColor ProgressSpinner::color() const {
+    return theme::color(m_color);
+}
+
+void ProgressSpinner::setColor(RoleColor color) {
     m_color = color;
     update();
 }
@@ -72,13 +76,14 @@ void ProgressSpinner::paintEvent(QPaintEvent*) {
     const QRectF box((width() - side) / 2 + inset, (height() - side) / 2 + inset, side - 2 * inset,
                      side - 2 * inset);
 
-    QColor track = m_color;
+    const QColor color = this->color();
+    QColor track = color;
     track.setAlphaF(0.15);
     p.setPen(QPen(track, m_strokeWidth));
     p.drawEllipse(box);
 
     if (m_progress) {
-        p.setPen(QPen(m_color, m_strokeWidth, Qt::SolidLine, Qt::FlatCap));
+        p.setPen(QPen(color, m_strokeWidth, Qt::SolidLine, Qt::FlatCap));
         p.drawArc(box, 90 * 16, -static_cast<int>(*m_progress * 360.0 * 16));
         return;
     }
@@ -87,7 +92,7 @@ void ProgressSpinner::paintEvent(QPaintEvent*) {
     const qreal wave = (1.0 - std::cos(m_phase * 2.0 * std::numbers::pi)) / 2.0;
     const qreal sweep = kMinSweep + (kMaxSweep - kMinSweep) * wave;
     const qreal start = -360.0 * kTurnsPerCycle * m_phase - sweep;
-    p.setPen(QPen(m_color, m_strokeWidth, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(color, m_strokeWidth, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(box, static_cast<int>(start * 16), static_cast<int>(sweep * 16));
 }
 

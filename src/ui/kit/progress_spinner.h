@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/palette.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -18,8 +20,8 @@ public:
     // diameter and strokeWidth in logical pixels.
     explicit ProgressSpinner(QWidget* parent = nullptr, int diameter = 36, int strokeWidth = 4);
 
-    void setColor(const QColor& color);
-    QColor color() const { return m_color; }
+    void setColor(RoleColor color);
+    QColor color() const;
     bool isAnimating() const;
     // A share done, clamped to 0..1, or nothing for the indeterminate indicator.
     void setProgress(std::optional<qreal> fraction);
@@ -34,7 +36,7 @@ protected:
 
 private:
     QVariantAnimation* m_animation = nullptr;
-    QColor m_color;
+    RoleColor m_color;
     int m_diameter = 36;
     int m_strokeWidth = 4;
     qreal m_phase = 0.0;

@@ -1,6 +1,7 @@
 #include "ui/kit/snack_bar.h"
 
 #include "ui/kit/theme.h"
+#include "ui/widgets/text_label.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -43,9 +44,7 @@ SnackBar::SnackBar(QWidget* context, const QString& text, int durationMs)
     m_label->setWordWrap(true);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(theme::uiFont(theme::fontSizeBody));
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, theme::textPrimary);
-    m_label->setPalette(pal);
+    setTextLabelColor(m_label, ColorRole::TextPrimary);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
     layout->addWidget(m_label);
@@ -115,10 +114,10 @@ void SnackBar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), theme::radiusSmall, theme::radiusSmall);
-    p.fillPath(shape, theme::snackBarSurface);
+    p.fillPath(shape, theme::color(ColorRole::SnackBarSurface));
     // A thin accent on the leading edge ties the message to the application's gold.
     p.setClipPath(shape);
-    p.fillRect(QRectF(0, 0, 4, height()), theme::gold);
+    p.fillRect(QRectF(0, 0, 4, height()), theme::color(ColorRole::Accent));
 }
 
 SnackBar* showSnackBar(QWidget* context, const QString& text, int ms) {

@@ -1,6 +1,7 @@
 #include "ui/kit/stat_pill.h"
 
 #include "ui/kit/theme.h"
+#include "ui/widgets/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,13 +11,11 @@ namespace talevar {
 
 namespace {
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+QLabel* makeLabel(const QString& text, const QFont& font, RoleColor color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    setTextLabelColor(label, color);
     return label;
 }
 
@@ -25,9 +24,9 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, Q
 StatPill::StatPill(const QString& label, const QString& value, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("statPill"));
     m_label = makeLabel(label, theme::capsFont(theme::fontSizeSmall, QFont::DemiBold),
-                        theme::textMuted, this);
+                        ColorRole::TextMuted, this);
     m_label->setObjectName(QStringLiteral("statPillLabel"));
-    m_value = makeLabel(value, theme::uiFont(theme::fontSizeBody + 1, QFont::Bold), theme::gold, this);
+    m_value = makeLabel(value, theme::uiFont(theme::fontSizeBody + 1, QFont::Bold), ColorRole::Accent, this);
     m_value->setObjectName(QStringLiteral("statPillValue"));
 
     auto* layout = new QHBoxLayout(this);
@@ -64,8 +63,8 @@ void StatPill::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = r.height() / 2;
-    p.setPen(QPen(theme::outline, 1));
-    p.setBrush(theme::surfaceLow);
+    p.setPen(QPen(theme::color(ColorRole::Outline), 1));
+    p.setBrush(theme::color(ColorRole::SurfaceLow));
     p.drawRoundedRect(r, radius, radius);
 }
 

@@ -4,10 +4,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 #include <QStringList>
 
 #include <algorithm>
@@ -41,77 +43,51 @@ QString buttonVariantName(ButtonVariant variant) {
     return QStringLiteral("primary");
 }
 
-QPalette darkPalette() {
+QColor withAlpha(QColor color, int alpha) {
+    color.setAlpha(alpha);
+    return color;
+}
+
+QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+// The widget palette Qt's own controls draw with, from a palette of roles.
+QPalette qtPalette(const Palette& c) {
     QPalette p;
-    const QColor disabledText(255, 255, 255, 77);
-    p.setColor(QPalette::Window, background);
-    p.setColor(QPalette::WindowText, textPrimary);
-    p.setColor(QPalette::Base, surfaceLow);
-    p.setColor(QPalette::AlternateBase, surface);
-    p.setColor(QPalette::Text, textPrimary);
-    p.setColor(QPalette::PlaceholderText, textMuted);
-    p.setColor(QPalette::Button, surface);
-    p.setColor(QPalette::ButtonText, textPrimary);
-    p.setColor(QPalette::BrightText, Qt::white);
-    p.setColor(QPalette::Highlight, gold);
-    p.setColor(QPalette::HighlightedText, onGold);
-    p.setColor(QPalette::Link, gold);
-    p.setColor(QPalette::LinkVisited, goldDark);
-    p.setColor(QPalette::ToolTipBase, snackBarSurface);
-    p.setColor(QPalette::ToolTipText, textPrimary);
-    p.setColor(QPalette::Light, surfaceHigh);
-    p.setColor(QPalette::Midlight, outline);
-    p.setColor(QPalette::Mid, outline);
-    p.setColor(QPalette::Dark, surfaceLow);
-    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Window, c.color(ColorRole::Background));
+    p.setColor(QPalette::WindowText, c.color(ColorRole::TextPrimary));
+    p.setColor(QPalette::Base, c.color(ColorRole::SurfaceLow));
+    p.setColor(QPalette::AlternateBase, c.color(ColorRole::Surface));
+    p.setColor(QPalette::Text, c.color(ColorRole::TextPrimary));
+    p.setColor(QPalette::PlaceholderText, c.color(ColorRole::TextMuted));
+    p.setColor(QPalette::Button, c.color(ColorRole::Surface));
+    p.setColor(QPalette::ButtonText, c.color(ColorRole::TextPrimary));
+    p.setColor(QPalette::BrightText, c.color(ColorRole::Overlay));
+    p.setColor(QPalette::Highlight, c.color(ColorRole::Accent));
+    p.setColor(QPalette::HighlightedText, c.color(ColorRole::OnAccent));
+    p.setColor(QPalette::Link, c.color(ColorRole::Accent));
+    p.setColor(QPalette::LinkVisited, c.color(ColorRole::AccentDark));
+    p.setColor(QPalette::ToolTipBase, c.color(ColorRole::SnackBarSurface));
+    p.setColor(QPalette::ToolTipText, c.color(ColorRole::TextPrimary));
+    p.setColor(QPalette::Light, c.color(ColorRole::SurfaceHigh));
+    p.setColor(QPalette::Midlight, c.color(ColorRole::Outline));
+    p.setColor(QPalette::Mid, c.color(ColorRole::Outline));
+    p.setColor(QPalette::Dark, c.color(ColorRole::SurfaceLow));
+    p.setColor(QPalette::Shadow, c.color(ColorRole::Shadow));
+    const QColor disabledText = withAlpha(c.color(ColorRole::Overlay), 77);
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, disabledText);
     return p;
 }
 
-// A focused button shows its focus by its border alone: "outline: none" keeps the style's
-// own focus rectangle from being drawn inside it as a second one.
-QString styleSheet() {
-    const QString css = QStringLiteral(R"(
-QToolTip { color: %1; background: %2; border: none; border-radius: 4px; padding: 4px 8px; }
-QScrollArea { background: transparent; border: none; }
-QScrollArea:focus { border: 2px solid %11; border-radius: 8px; }
-QScrollArea > QWidget > QWidget { background: transparent; }
-QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
-QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
-QScrollBar::handle:vertical { background: %3; border-radius: 3px; min-height: 32px; }
-QScrollBar::handle:horizontal { background: %3; border-radius: 3px; min-width: 32px; }
-QScrollBar::handle:hover { background: %4; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
-QScrollBar::add-page, QScrollBar::sub-page { background: none; }
-QPushButton[variant] { border-radius: 8px; padding: 8px 18px; font-weight: 600; outline: none; }
-QPushButton[variant="primary"] { background: %5; color: %6; border: none; }
-QPushButton[variant="primary"]:hover { background: %7; }
-QPushButton[variant="primary"]:pressed { background: %8; }
-QPushButton[variant="primary"]:disabled { background: rgba(212, 175, 55, 0.35); color: rgba(11, 17, 32, 0.6); }
-QPushButton[variant="outline"] { background: transparent; color: %5; border: 1px solid %5; }
-QPushButton[variant="outline"]:hover { background: rgba(212, 175, 55, 0.12); }
-QPushButton[variant="outline"]:disabled { color: rgba(255, 255, 255, 0.3); border-color: rgba(255, 255, 255, 0.12); }
-QPushButton[variant="text"] { background: transparent; color: %5; border: none; padding: 6px 12px; }
-QPushButton[variant="text"]:hover { background: rgba(212, 175, 55, 0.12); }
-QPushButton[variant="danger"] { background: %9; color: white; border: none; }
-QPushButton[variant="danger"]:hover { background: #DC2626; }
-QToolButton[variant="icon"] { background: transparent; border: none; border-radius: 20px; padding: 8px; }
-QToolButton[variant="icon"]:hover { background: rgba(255, 255, 255, 0.08); }
-QToolButton[variant="icon"]:pressed { background: rgba(255, 255, 255, 0.14); }
-QToolButton[variant="icon"]:focus { border: 2px solid %11; padding: 6px; }
-QPushButton[variant]:focus { border: 2px solid %11; padding: 6px 16px; }
-QPushButton[variant="primary"]:focus, QPushButton[variant="danger"]:focus { border: 2px solid white; }
-QPushButton[variant="text"]:focus { padding: 4px 10px; }
-QDialog, QMessageBox { background: %2; }
-QMenu { background: %2; color: %1; border: 1px solid %3; padding: 4px; }
-QMenu::item:selected { background: %10; }
-)");
-    return css.arg(cssColor(textPrimary), cssColor(surface), cssColor(outlineStrong),
-                   cssColor(textMuted), cssColor(gold), cssColor(onGold), cssColor(goldLight),
-                   cssColor(goldDark), cssColor(danger))
-        .arg(cssColor(surfaceHigh), cssColor(focusRing));
-}
+// The roles a label may take through setLabelRole(): one style sheet rule each.
+constexpr ColorRole kLabelRoles[] = {
+    ColorRole::TextPrimary, ColorRole::TextSecondary, ColorRole::TextMuted, ColorRole::Accent,
+    ColorRole::OnAccent,    ColorRole::Success,       ColorRole::Danger,    ColorRole::DangerLight,
+    ColorRole::Healthy,     ColorRole::Wounded,
+};
 
 } // namespace
 
@@ -173,13 +149,224 @@ void setButtonVariant(QAbstractButton* button, ButtonVariant variant) {
     button->style()->polish(button);
 }
 
+ThemeManager::ThemeManager() : m_palette(Palette::dark()) {}
+
+ThemeManager& ThemeManager::instance() {
+    static ThemeManager manager;
+    return manager;
+}
+
+void ThemeManager::setPalette(const Palette& palette) {
+    if (palette == m_palette)
+        return;
+    m_palette = palette;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app) {
+        app->setPalette(qtPalette(m_palette));
+        // Polishes every widget again, so the rules keyed by names and properties restyle it.
+        app->setStyleSheet(styleSheet(m_palette));
+    }
+    emit themeChanged();
+    // Painted widgets look their colours up when they paint: have them paint.
+    if (app) {
+        for (QWidget* widget : QApplication::allWidgets())
+            widget->update();
+    }
+}
+
+QColor color(RoleColor role) {
+    return ThemeManager::instance().palette().color(role);
+}
+
+QColor color(ColorRole role, int alpha) {
+    return withAlpha(ThemeManager::instance().palette().color(role), alpha);
+}
+
+void bindColors(QObject* context, std::function<void()> apply) {
+    apply();
+    QObject::connect(&ThemeManager::instance(), &ThemeManager::themeChanged, context, std::move(apply));
+}
+
+void setLabelRole(QLabel* label, ColorRole role) {
+    setStyleProperty(label, "textRole", QString::fromLatin1(colorRoleName(role)));
+}
+
+void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) {
+    if (!widget || widget->property(name) == value)
+        return;
+    widget->setProperty(name, value);
+    // A widget not yet polished takes the property when it is.
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+        widget->update();
+    }
+}
+
 void applyTheme(QApplication& app) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
-    app.setPalette(darkPalette());
+    const Palette& palette = ThemeManager::instance().palette();
+    app.setPalette(qtPalette(palette));
     app.setFont(uiFont());
     materialIconFamily();
-    app.setStyleSheet(styleSheet());
+    app.setStyleSheet(styleSheet(palette));
+}
+
+// A focused button shows its focus by its border alone: "outline: none" keeps the style's
+// own focus rectangle from being drawn inside it as a second one. The shared rules come
+// first, then those of single screens, keyed by object names, with dynamic properties where
+// a widget's look depends on its state.
+QString styleSheet(const Palette& p) {
+    using R = ColorRole;
+    const auto c = [&p](R role) { return cssColor(p.color(role)); };
+    const auto a = [&p](R role, int alpha) { return cssColor(withAlpha(p.color(role), alpha)); };
+    const auto o = [&p](R role, double opacity) { return cssColor(withOpacity(p.color(role), opacity)); };
+    QString css;
+    css.reserve(16000);
+    const auto rule = [&css](QLatin1String selector, const QString& body) {
+        css += selector;
+        css += QLatin1String(" { ");
+        css += body;
+        css += QLatin1String(" }\n");
+    };
+    const auto L = [](const char* s) { return QLatin1String(s); };
+    const auto S = [](const char* s) { return QString::fromLatin1(s); };
+
+    // Shared controls.
+    rule(L("QToolTip"), S("color: %1; background: %2; border: none; border-radius: 4px; padding: 4px 8px;")
+                            .arg(c(R::TextPrimary), c(R::Surface)));
+    rule(L("QScrollArea"), S("background: transparent; border: none;"));
+    rule(L("QScrollArea:focus"), S("border: 2px solid %1; border-radius: 8px;").arg(c(R::FocusRing)));
+    rule(L("QScrollArea > QWidget > QWidget"), S("background: transparent;"));
+    rule(L("QScrollBar:vertical"), S("background: transparent; width: 10px; margin: 2px;"));
+    rule(L("QScrollBar:horizontal"), S("background: transparent; height: 10px; margin: 2px;"));
+    rule(L("QScrollBar::handle:vertical"),
+         S("background: %1; border-radius: 3px; min-height: 32px;").arg(c(R::OutlineStrong)));
+    rule(L("QScrollBar::handle:horizontal"),
+         S("background: %1; border-radius: 3px; min-width: 32px;").arg(c(R::OutlineStrong)));
+    rule(L("QScrollBar::handle:hover"), S("background: %1;").arg(c(R::TextMuted)));
+    rule(L("QScrollBar::add-line, QScrollBar::sub-line"), S("width: 0; height: 0; border: none; background: none;"));
+    rule(L("QScrollBar::add-page, QScrollBar::sub-page"), S("background: none;"));
+    rule(L("QPushButton[variant]"), S("border-radius: 8px; padding: 8px 18px; font-weight: 600; outline: none;"));
+    rule(L("QPushButton[variant=\"primary\"]"),
+         S("background: %1; color: %2; border: none;").arg(c(R::Accent), c(R::OnAccent)));
+    rule(L("QPushButton[variant=\"primary\"]:hover"), S("background: %1;").arg(c(R::AccentLight)));
+    rule(L("QPushButton[variant=\"primary\"]:pressed"), S("background: %1;").arg(c(R::AccentDark)));
+    rule(L("QPushButton[variant=\"primary\"]:disabled"),
+         S("background: %1; color: %2;").arg(o(R::Accent, 0.35), o(R::OnAccent, 0.6)));
+    rule(L("QPushButton[variant=\"outline\"]"),
+         S("background: transparent; color: %1; border: 1px solid %1;").arg(c(R::Accent)));
+    rule(L("QPushButton[variant=\"outline\"]:hover"), S("background: %1;").arg(o(R::Accent, 0.12)));
+    rule(L("QPushButton[variant=\"outline\"]:disabled"),
+         S("color: %1; border-color: %2;").arg(o(R::Overlay, 0.3), o(R::Overlay, 0.12)));
+    rule(L("QPushButton[variant=\"text\"]"),
+         S("background: transparent; color: %1; border: none; padding: 6px 12px;").arg(c(R::Accent)));
+    rule(L("QPushButton[variant=\"text\"]:hover"), S("background: %1;").arg(o(R::Accent, 0.12)));
+    rule(L("QPushButton[variant=\"danger\"]"),
+         S("background: %1; color: %2; border: none;").arg(c(R::Danger), c(R::OnDanger)));
+    rule(L("QPushButton[variant=\"danger\"]:hover"), S("background: %1;").arg(c(R::DangerHover)));
+    rule(L("QToolButton[variant=\"icon\"]"), S("background: transparent; border: none; border-radius: 20px; padding: 8px;"));
+    rule(L("QToolButton[variant=\"icon\"]:hover"), S("background: %1;").arg(o(R::Overlay, 0.08)));
+    rule(L("QToolButton[variant=\"icon\"]:pressed"), S("background: %1;").arg(o(R::Overlay, 0.14)));
+    rule(L("QToolButton[variant=\"icon\"]:focus"), S("border: 2px solid %1; padding: 6px;").arg(c(R::FocusRing)));
+    rule(L("QPushButton[variant]:focus"), S("border: 2px solid %1; padding: 6px 16px;").arg(c(R::FocusRing)));
+    rule(L("QPushButton[variant=\"primary\"]:focus, QPushButton[variant=\"danger\"]:focus"),
+         S("border: 2px solid %1;").arg(c(R::FocusRingOnFill)));
+    rule(L("QPushButton[variant=\"text\"]:focus"), S("padding: 4px 10px;"));
+    rule(L("QDialog, QMessageBox"), S("background: %1;").arg(c(R::Surface)));
+    rule(L("QMenu"), S("background: %1; color: %2; border: 1px solid %3; padding: 4px;")
+                         .arg(c(R::Surface), c(R::TextPrimary), c(R::OutlineStrong)));
+    rule(L("QMenu::item:selected"), S("background: %1;").arg(c(R::SurfaceHigh)));
+    for (ColorRole role : kLabelRoles) {
+        css += QLatin1String("QLabel[textRole=\"") + QLatin1String(colorRoleName(role)) + QLatin1String("\"]");
+        rule(L(""), S("color: %1; background: transparent;").arg(c(role)));
+    }
+
+    // Frames and cards of single screens.
+    rule(L("#confirmDialogCard"), S("background: %1; border: 1px solid %2; border-radius: %3px;")
+                                      .arg(c(R::Surface), c(R::OutlineStrong))
+                                      .arg(radiusLarge));
+    rule(L("#gameShellAppBar"), S("background: %1; border-bottom: 1px solid %2;").arg(c(R::Surface), c(R::Outline)));
+    rule(L("#bottomNavigationBar"), S("background: %1; border-top: 1px solid %2;").arg(c(R::Surface), c(R::Outline)));
+    rule(L("#bottomNavigationBar QToolButton"),
+         S("color: %1; background: transparent; border: none; padding-top: 6px; font-weight: 600;").arg(c(R::TextMuted)));
+    rule(L("#bottomNavigationBar QToolButton:checked"), S("color: %1;").arg(c(R::Accent)));
+    rule(L("#bottomNavigationBar QToolButton:focus"), S("border: 2px solid %1; border-radius: 10px;").arg(c(R::FocusRing)));
+    rule(L("QLabel#pageTitle"), S("color: %1;").arg(c(R::Accent)));
+    rule(L("#sceneFallback"), S("background: %1;").arg(c(R::Background)));
+    rule(L("QWidget#storyRule"), S("background: %1;").arg(o(R::Overlay, 0.12)));
+    rule(L("QLabel#descriptionText"), S("border: 2px solid transparent; border-radius: 6px; padding: 2px;"));
+    rule(L("QLabel#descriptionText:focus"), S("border-color: %1;").arg(c(R::FocusRing)));
+    // A deeper lower edge makes a choice's number read as a key rather than a badge.
+    rule(L("QLabel#choiceKeyCap"),
+         S("color: %1; background: %2; border: 1px solid %3; border-bottom-width: 2px; border-radius: 5px;")
+             .arg(c(R::Accent), c(R::SurfaceLow), c(R::AccentDark)));
+    rule(L("QLabel#choiceKeyCap[locked=\"true\"]"),
+         S("color: %1; background: %2; border-color: %3;")
+             .arg(o(R::Overlay, 0.24), c(R::ChoiceLockedFill), c(R::ChoiceLockedBorder)));
+    rule(L("#diceRollCard"), S("background: %1; border: 1px solid %2; border-radius: 16px;").arg(c(R::Surface), c(R::Accent)));
+    rule(L("#diceRollResult"), S("background: %1; border-radius: 12px;").arg(c(R::SurfaceLow)));
+
+    // The map sheet.
+    rule(L("QFrame#mapDivider"), S("background: %1;").arg(c(R::Outline)));
+    rule(L("#mapExploredBadge"), S("background: %1; border: 1px solid %2; border-radius: 10px; padding: 4px 10px;")
+                                     .arg(o(R::Accent, 0.15), o(R::Accent, 0.4)));
+    rule(L("#mapLegend"), S("background: %1; border-top: 1px solid %2;").arg(c(R::SurfaceLow), c(R::Outline)));
+
+    // The quest sheet.
+    rule(L("QFrame[milestone=\"done\"]"), S("background: %1; border: 1px solid %2; border-radius: 12px;")
+                                              .arg(c(R::QuestCard), o(R::Accent, 0.5)));
+    rule(L("QFrame[milestone=\"open\"]"), S("background: %1; border: 1px solid %2; border-radius: 12px;")
+                                              .arg(c(R::QuestCard), o(R::Overlay, 0.10)));
+    rule(L("QLabel#milestoneBadge"), S("background: %1; border: 1px solid %2; border-radius: 8px; padding: 3px 8px;")
+                                         .arg(o(R::Overlay, 0.04), o(R::Overlay, 0.10)));
+    rule(L("QLabel#milestoneBadge[done=\"true\"]"),
+         S("background: %1; border-color: %2;").arg(o(R::Accent, 0.15), o(R::Accent, 0.3)));
+    rule(L("QFrame#questHeaderCard"),
+         S("background: %1; border: 1px solid %2; border-radius: 16px;").arg(c(R::QuestCard), o(R::Accent, 0.35)));
+    rule(L("QFrame#questHeaderRule"), S("background: %1; border: none;").arg(o(R::Overlay, 0.1)));
+
+    // The character sheet and the character list.
+    rule(L("#inventoryRow"), S("background: %1; border: 1px solid %2; border-radius: 10px;")
+                                 .arg(a(R::Background, 110), c(R::Outline)));
+    rule(L("QLabel#itemQuantity"), S("color: %1; background: %2; border-radius: 9px; padding: 2px 8px;")
+                                       .arg(c(R::OnAccent), c(R::Accent)));
+    rule(L("#runWealthBadge"), S("background: %1; border: 1px solid %2; border-radius: 10px;")
+                                   .arg(a(R::Accent, 30), a(R::Accent, 140)));
+    rule(L("#completedRunCard"), S("background: %1; border: 1px solid %2; border-radius: 12px;")
+                                     .arg(a(R::Success, 28), a(R::Success, 150)));
+    rule(L("#statTile"), S("background: %1; border: 1px solid %2; border-radius: 10px;")
+                             .arg(a(R::Surface, 200), a(R::Accent, 60)));
+    rule(L("#skillBadge"), S("background: %1; border: 1px solid %2; border-radius: 10px;")
+                               .arg(a(R::Accent, 28), a(R::Accent, 120)));
+    for (R role : {R::Healthy, R::Wounded}) {
+        css += QLatin1String("QLabel#hitPointBadge[textRole=\"") + QLatin1String(colorRoleName(role)) + QLatin1String("\"]");
+        rule(L(""), S("color: %1; background: %2; border: 1px solid %3; border-radius: 9px; padding: 2px 8px;")
+                        .arg(c(role), a(role, 36), a(role, 150)));
+    }
+
+    // The campaign store.
+    rule(L("#catalogCard"), S("background: %1; border: 1px solid %2; border-radius: %3px;")
+                                .arg(c(R::SurfaceHigh), c(R::Outline))
+                                .arg(radiusMedium));
+    rule(L("QLabel#installText"), S("color: %1; background: transparent;").arg(c(R::OnAccent)));
+    rule(L("QLabel#installText[state=\"disabled\"]"), S("color: %1;").arg(o(R::OnAccent, 0.6)));
+    rule(L("QLabel#installText[state=\"installed\"]"), S("color: %1;").arg(c(R::Success)));
+    rule(L("#catalogList"), S("border: 2px solid transparent; border-radius: %1px;").arg(radiusMedium));
+    rule(L("#catalogList:focus"), S("border-color: %1;").arg(c(R::FocusRing)));
+    // The pill never squeezes its label; its border is its only focus mark.
+    rule(L("QPushButton#environmentPill"),
+         S("background: %1; color: %2; border: 2px solid transparent; border-radius: 13px; padding: 2px 12px;"
+           " min-height: 18px; outline: none;")
+             .arg(c(R::ServerDevelopment), c(R::OnServerPill)));
+    rule(L("QPushButton#environmentPill[production=\"true\"]"), S("background: %1;").arg(c(R::ServerProduction)));
+    rule(L("QPushButton#environmentPill:focus"), S("border-color: %1;").arg(c(R::FocusRing)));
+    rule(L("QPushButton#environmentPill:disabled"),
+         S("background: %1; color: %2;").arg(o(R::ServerDevelopment, 0.45), o(R::OnServerPill, 0.6)));
+    rule(L("QPushButton#environmentPill[production=\"true\"]:disabled"),
+         S("background: %1;").arg(o(R::ServerProduction, 0.45)));
+    return css;
 }
 
 QString cssColor(const QColor& color) {

@@ -1,36 +1,52 @@
 #pragma once
 
+#include "ui/kit/palette.h"
+
 #include <QColor>
 #include <QFont>
+#include <QObject>
 #include <QString>
+#include <QVariant>
+
+#include <functional>
 
 class QAbstractButton;
 class QApplication;
+class QLabel;
+class QWidget;
 
-// The look of the application in one place: colours, type, sizes and durations, plus
-// applyTheme(), which installs the dark palette and the shared style sheet.
+// The look of the application in one place: the active palette, type, sizes and durations,
+// plus applyTheme(), which installs the palette and the one application style sheet.
 namespace talevar::theme {
 
-// Colours. Opaque unless the name says otherwise.
-inline const QColor background{0x0B, 0x11, 0x20};    // page behind everything
-inline const QColor surface{0x1E, 0x29, 0x3B};       // sheets, cards, app bar
-inline const QColor surfaceHigh{0x27, 0x34, 0x49};   // raised parts on a surface (hover, tiles)
-inline const QColor surfaceLow{0x11, 0x18, 0x27};    // wells and insets on a surface
-inline const QColor outline{0x33, 0x41, 0x55};       // hairlines and card borders
-inline const QColor outlineStrong{0x47, 0x55, 0x69}; // scroll handles, drag handle
-inline const QColor gold{0xD4, 0xAF, 0x37};          // the accent
-inline const QColor goldLight{0xE3, 0xC5, 0x62};     // accent when hovered
-inline const QColor goldDark{0x9E, 0x7B, 0x35};      // accent borders, pressed accent
-inline const QColor onGold{0x0B, 0x11, 0x20};        // text and icons on a gold fill
-inline const QColor textPrimary{0xE5, 0xE9, 0xF0};
-inline const QColor textSecondary{0xCB, 0xD5, 0xE1};
-inline const QColor textMuted{0x94, 0xA3, 0xB8};
-inline const QColor danger{0xEF, 0x44, 0x44};
-inline const QColor dangerLight{0xFC, 0xA5, 0xA5};
-inline const QColor success{0x10, 0xB9, 0x81};
-inline const QColor scrim{0x00, 0x00, 0x00, 0x8C}; // behind modal sheets, 55 %
-inline const QColor snackBarSurface{0x33, 0x41, 0x55};
-inline const QColor focusRing{0xF6, 0xDC, 0x7A};   // keyboard focus, on dark and gold alike
+// Holds the active palette. Setting another one restyles the application at once: the style
+// sheet is generated again, and everything that took a colour when it was built takes it
+// again on themeChanged. Painters ask for colours when they paint. UI thread only.
+class ThemeManager final : public QObject {
+    Q_OBJECT
+public:
+    static ThemeManager& instance();
+
+    const Palette& palette() const { return m_palette; }
+    // Installs palette on the running application (if any) and emits themeChanged, unless it
+    // is the active one already.
+    void setPalette(const Palette& palette);
+
+signals:
+    void themeChanged();
+
+private:
+    ThemeManager();
+    Palette m_palette;
+};
+
+// A colour of the active palette, looked up now.
+QColor color(RoleColor role);
+QColor color(ColorRole role, int alpha);
+
+// Runs apply now and again after every theme change, for as long as context lives: for what
+// takes a colour when it is built (icon pixmaps, a widget's own palette).
+void bindColors(QObject* context, std::function<void()> apply);
 
 // Sizes in logical pixels.
 inline constexpr int radiusSmall = 8;
@@ -81,9 +97,19 @@ enum class ButtonVariant {
 };
 void setButtonVariant(QAbstractButton* button, ButtonVariant variant);
 
-// Installs the Fusion style, the dark palette, the interface font, the icon font and the
-// shared style sheet on the application. Safe to call more than once.
+// Installs the Fusion style, the active palette, the interface font, the icon font and the
+// application style sheet on the application. Safe to call more than once.
 void applyTheme(QApplication& app);
+
+// The one application style sheet, worked out from a palette. Widgets take part through
+// their object names and the dynamic properties it names ("variant", "textRole", "tone").
+QString styleSheet(const Palette& palette);
+
+// Colours a label through the style sheet's textRole rules (it has no style sheet of its own).
+void setLabelRole(QLabel* label, ColorRole role);
+// Sets a dynamic property the style sheet reads and polishes the widget again, which a change
+// of such a property needs to show.
+void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
 
 // "#RRGGBB" or "rgba(r, g, b, a)" for use inside style sheets.
 QString cssColor(const QColor& color);

@@ -56,7 +56,7 @@ bool WindowOverlay::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    QColor scrim = theme::scrim;
+    QColor scrim = theme::color(ColorRole::Scrim);
     scrim.setAlphaF(scrim.alphaF() * m_scrimOpacity);
     p.fillRect(rect(), scrim);
 }

@@ -116,17 +116,17 @@ QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {
     card->setAccessibleDescription(chapterChipText(campaign) + QStringLiteral(". ") + campaign.description);
     card->setFixedHeight(kCardHeight);
     card->setCornerRadius(theme::radiusLarge);
-    card->setFillColor(theme::surface);
-    card->setBorderColor(theme::goldDark);
+    card->setFillColor(ColorRole::Surface);
+    card->setBorderColor(ColorRole::AccentDark);
 
     auto* cover = new DynamicAssetImage(m_ctx.assetBundle(), nullptr, card);
     cover->setObjectName(QStringLiteral("campaignCover"));
     cover->setAssetPath(campaign.resolvedCoverPath());
     keepFillingParent(cover);
     auto* shade = new GradientShade(Qt::Vertical,
-                                    {{0.0, QColor(11, 17, 32, 90)},
-                                     {0.45, QColor(11, 17, 32, 150)},
-                                     {1.0, QColor(11, 17, 32, 240)}},
+                                    {{0.0, RoleColor::withAlpha(ColorRole::PictureShade, 90)},
+                                     {0.45, RoleColor::withAlpha(ColorRole::PictureShade, 150)},
+                                     {1.0, RoleColor::withAlpha(ColorRole::PictureShade, 240)}},
                                     card);
     keepFillingParent(shade);
 
@@ -141,12 +141,12 @@ QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {
     auto* title = new ElidedLabel(campaign.title, 1, heading);
     title->setObjectName(QStringLiteral("campaignTitle"));
     title->setFont(theme::uiFont(theme::fontSizeHeadline + 2, QFont::Bold));
-    title->setColor(theme::gold);
+    title->setColor(ColorRole::Accent);
     headingColumn->addWidget(title);
     auto* author = new ElidedLabel(QStringLiteral("by ") + campaign.author, 1, heading);
     author->setObjectName(QStringLiteral("campaignAuthor"));
     author->setFont(theme::uiFont(theme::fontSizeBody));
-    author->setColor(theme::textSecondary);
+    author->setColor(ColorRole::TextSecondary);
     headingColumn->addWidget(author);
 
     auto* chips = new QWidget;
@@ -175,7 +175,7 @@ QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {
     auto* description = new ElidedLabel(campaign.description, 3, card);
     description->setObjectName(QStringLiteral("campaignDescription"));
     description->setFont(theme::uiFont(theme::fontSizeBody + 1));
-    description->setColor(theme::textPrimary);
+    description->setColor(ColorRole::TextPrimary);
     content->addWidget(description);
 
     connect(card, &TappableCard::clicked, this, [this, campaign] { openCampaign(campaign); });

@@ -28,8 +28,6 @@ namespace talevar {
 
 namespace {
 
-const QColor kProductionPill{0x5E, 0x81, 0xAC};
-const QColor kDevelopmentPill{0x4C, 0x56, 0x6A};
 constexpr int kCoverSize = 64;
 constexpr int kInstallButtonWidth = 148;
 constexpr int kInstallButtonHeight = 38;
@@ -45,11 +43,11 @@ QString matchKey(const QString& text) {
     return text.toLower().trimmed();
 }
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+QLabel* textLabel(const QString& text, const QFont& font, ColorRole color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::cssColor(color)));
+    theme::setLabelRole(label, color);
     return label;
 }
 
@@ -82,7 +80,7 @@ public:
         setFixedSize(size, size);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    void setGlyph(const QString& name, const QColor& color) {
+    void setGlyph(const QString& name, RoleColor color) {
         m_name = name;
         m_color = color;
         update();
@@ -92,12 +90,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintMaterialIcon(painter, rect(), m_name, m_color, m_size);
+        paintMaterialIcon(painter, rect(), m_name, theme::color(m_color), m_size);
     }
 
 private:
     QString m_name;
-    QColor m_color;
+    RoleColor m_color = ColorRole::OnAccent;
     int m_size;
 };
 
@@ -131,9 +129,6 @@ public:
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        setStyleSheet(QStringLiteral("#catalogCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                          .arg(theme::cssColor(theme::surfaceHigh), theme::cssColor(theme::outline))
-                          .arg(theme::radiusMedium));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(theme::spacingLarge, theme::spacingLarge, theme::spacingLarge, theme::spacingLarge);
         row->setSpacing(theme::spacingLarge);
@@ -156,18 +151,18 @@ public:
         auto* title = new ElidedLabel(entry.title, 1, textBlock);
         title->setObjectName(QStringLiteral("catalogTitle"));
         title->setFont(theme::uiFont(theme::fontSizeTitle, QFont::Bold));
-        title->setColor(theme::textPrimary);
+        title->setColor(ColorRole::TextPrimary);
         texts->addWidget(title);
         auto* byline = new ElidedLabel(entry.byline(), 1, textBlock);
         byline->setObjectName(QStringLiteral("catalogByline"));
         byline->setFont(theme::uiFont(theme::fontSizeBody));
-        byline->setColor(theme::gold);
+        byline->setColor(ColorRole::Accent);
         texts->addWidget(byline);
         if (!entry.description.isEmpty()) {
             auto* description = new ElidedLabel(entry.description, 2, textBlock);
             description->setObjectName(QStringLiteral("catalogDescription"));
             description->setFont(theme::uiFont(theme::fontSizeBody));
-            description->setColor(theme::textSecondary);
+            description->setColor(ColorRole::TextSecondary);
             texts->addWidget(description);
         }
 
@@ -183,7 +178,7 @@ public:
         inner->addWidget(m_icon);
         m_ring = new ProgressSpinner(m_button, theme::iconSizeSmall + 2, 2);
         m_ring->setObjectName(QStringLiteral("installRing"));
-        m_ring->setColor(theme::onGold);
+        m_ring->setColor(ColorRole::OnAccent);
         inner->addWidget(m_ring);
         m_text = new QLabel(m_button);
         m_text->setObjectName(QStringLiteral("installText"));
@@ -214,23 +209,27 @@ public:
         m_button->setEnabled(enabled);
         if (enabled && hasFocus())
             m_button->setFocus(Qt::OtherFocusReason);
-        QColor color = theme::onGold;
+        RoleColor color = ColorRole::OnAccent;
+        QString look = QStringLiteral("install");
         switch (state) {
         case ButtonState::Install:
         case ButtonState::Disabled:
             setIconAndText(QStringLiteral("download"), QStringLiteral("Install"));
-            if (state == ButtonState::Disabled)
-                color.setAlphaF(0.6);
+            if (state == ButtonState::Disabled) {
+                color = {ColorRole::OnAccent, 0.6};
+                look = QStringLiteral("disabled");
+            }
             break;
         case ButtonState::Installing:
             m_text->setText(QStringLiteral("Installing..."));
             break;
         case ButtonState::Installed:
-            color = theme::success;
+            color = ColorRole::Success;
+            look = QStringLiteral("installed");
             setIconAndText(QStringLiteral("check_circle"), QStringLiteral("Installed"));
             break;
         }
-        m_text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::cssColor(color)));
+        theme::setStyleProperty(m_text, "state", look);
         m_icon->setGlyph(m_icon->glyph(), color);
         // The "Installed" button is a quiet, disabled outline; the others keep the gold fill.
         theme::setButtonVariant(m_button, state == ButtonState::Installed ? theme::ButtonVariant::Outline
@@ -248,7 +247,7 @@ protected:
         // The card holds the focus only while its button cannot: ring it as a button would be.
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(theme::focusRing, 2));
+        p.setPen(QPen(theme::color(ColorRole::FocusRing), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), theme::radiusMedium, theme::radiusMedium);
     }
@@ -260,7 +259,7 @@ protected:
 
 private:
     void setIconAndText(const QString& icon, const QString& text) {
-        m_icon->setGlyph(icon, theme::onGold);
+        m_icon->setGlyph(icon, ColorRole::OnAccent);
         m_text->setText(text);
     }
 
@@ -287,9 +286,9 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
     auto* headingRow = new QHBoxLayout(heading);
     headingRow->setContentsMargins(0, 0, 0, 0);
     headingRow->setSpacing(theme::spacing);
-    headingRow->addWidget(materialIconLabel(QStringLiteral("shopping_bag"), theme::gold, theme::iconSize, heading));
+    headingRow->addWidget(materialIconLabel(QStringLiteral("shopping_bag"), ColorRole::Accent, theme::iconSize, heading));
     auto* title = textLabel(QStringLiteral("CAMPAIGN STORE"), theme::capsFont(theme::fontSizeTitle, QFont::Bold),
-                            theme::textPrimary, heading);
+                            ColorRole::TextPrimary, heading);
     title->setObjectName(QStringLiteral("storeTitle"));
     headingRow->addWidget(title);
     headingRow->addStretch();
@@ -317,16 +316,16 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
     auto* emptyLayout = new QVBoxLayout(emptyPage);
     emptyLayout->setSpacing(theme::spacingLarge);
     emptyLayout->addStretch();
-    emptyLayout->addWidget(materialIconLabel(QStringLiteral("cloud_off"), theme::textMuted, 48, emptyPage), 0,
+    emptyLayout->addWidget(materialIconLabel(QStringLiteral("cloud_off"), ColorRole::TextMuted, 48, emptyPage), 0,
                            Qt::AlignHCenter);
-    m_emptyText = textLabel(QString(), theme::uiFont(theme::fontSizeBody + 1), theme::textSecondary, emptyPage);
+    m_emptyText = textLabel(QString(), theme::uiFont(theme::fontSizeBody + 1), ColorRole::TextSecondary, emptyPage);
     m_emptyText->setObjectName(QStringLiteral("emptyCatalogText"));
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setWordWrap(true);
     emptyLayout->addWidget(m_emptyText);
     auto* retry = keyboardButton(QStringLiteral("retryButton"), emptyPage);
     retry->setText(QStringLiteral("Retry"));
-    retry->setIcon(materialIcon(QStringLiteral("refresh"), theme::gold, theme::iconSizeSmall + 2));
+    retry->setIcon(materialIcon(QStringLiteral("refresh"), ColorRole::Accent, theme::iconSizeSmall + 2));
     theme::setButtonVariant(retry, theme::ButtonVariant::Outline);
     connect(retry, &QPushButton::clicked, this, &CampaignStoreModal::requestCatalog);
     emptyLayout->addWidget(retry, 0, Qt::AlignHCenter);
@@ -341,10 +340,6 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
     // The list is a Tab stop of its own, for scrolling past entries whose buttons take no
     // focus. Its ring is a frame that is always there (clear until focused), so the cards sit
     // inside it and never cover it, and focusing never shifts them.
-    scroll->setStyleSheet(QStringLiteral("#catalogList { border: 2px solid transparent; border-radius: %1px; }"
-                                         "#catalogList:focus { border-color: %2; }")
-                              .arg(theme::radiusMedium)
-                              .arg(theme::cssColor(theme::focusRing)));
     auto* cards = new QWidget(scroll);
     m_cardColumn = new QVBoxLayout(cards);
     m_cardColumn->setContentsMargins(2, 2, 2, 2);
@@ -479,18 +474,8 @@ void CampaignStoreModal::install(const CatalogEntry& entry) {
 void CampaignStoreModal::redraw() {
     const bool production = ApiConfig::useProductionServer();
     m_pill->setText(ApiConfig::serverLabel());
-    // The focus ring takes the place of a border that is always there, so focusing the pill
-    // never squeezes its label; and it is the pill's only focus mark.
-    const QColor pillColor = production ? kProductionPill : kDevelopmentPill;
-    QColor dimmed = pillColor;
-    dimmed.setAlphaF(0.45f);
-    m_pill->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: 2px solid transparent; border-radius: 13px; "
-                       "padding: 2px 12px; min-height: 18px; outline: none; }"
-                       "QPushButton:focus { border-color: %2; }"
-                       "QPushButton:disabled { background: %3; color: rgba(255, 255, 255, 0.6); }")
-            .arg(theme::cssColor(pillColor), theme::cssColor(theme::focusRing), theme::cssColor(dimmed)));
-    m_pill->setProperty("production", production);
+    // Its look comes from the application style sheet, by this property.
+    theme::setStyleProperty(m_pill, "production", production);
     // A switch mid-install would replace the catalogue the install came from, card and all.
     m_pill->setEnabled(!_isInstalling);
     m_pill->setToolTip(_isInstalling ? QStringLiteral("The campaign server cannot be switched while a campaign installs")

@@ -32,11 +32,6 @@ constexpr int kMaxContentWidth = 820;
 const QString kBullet = QStringLiteral(" \u2022 ");
 const QString kWideBullet = QStringLiteral("  \u2022  ");
 
-QColor withAlpha(QColor color, int alpha) {
-    color.setAlpha(alpha);
-    return color;
-}
-
 } // namespace
 
 QString hitPointBadgeText(const Protagonist& protagonist) {
@@ -113,8 +108,8 @@ QWidget* CharacterSelectorView::buildCard(const Protagonist& protagonist) {
     card->setAccessibleName(protagonist.name);
     card->setAccessibleDescription(classLevelText(protagonist) + QStringLiteral(", ") + hitPointBadgeText(protagonist));
     card->setFixedHeight(kCardHeight);
-    card->setFillColor(theme::surface);
-    card->setBorderColor(theme::goldDark);
+    card->setFillColor(ColorRole::Surface);
+    card->setBorderColor(ColorRole::AccentDark);
     card->setCornerRadius(theme::radiusMedium);
 
     auto* row = new QHBoxLayout(card);
@@ -123,7 +118,7 @@ QWidget* CharacterSelectorView::buildCard(const Protagonist& protagonist) {
 
     auto* portrait = new DynamicAssetImage(m_ctx.assetBundle(), nullptr, card);
     portrait->setObjectName(QStringLiteral("characterPortrait"));
-    portrait->setFallback(makeIconFallback(QStringLiteral("person"), 48, theme::surfaceLow));
+    portrait->setFallback(makeIconFallback(QStringLiteral("person"), 48, ColorRole::SurfaceLow));
     portrait->setFixedSize(kCardHeight, kCardHeight);
     portrait->setAssetPath(protagonist.effectivePortraitPath());
     row->addWidget(portrait);
@@ -138,7 +133,7 @@ QWidget* CharacterSelectorView::buildCard(const Protagonist& protagonist) {
         background->setAssetPath(backgroundPath);
         keepFillingParent(background);
         auto* shade = new GradientShade(Qt::Horizontal,
-                                        {{0.0, withAlpha(theme::surface, 242)}, {1.0, withAlpha(theme::surface, 166)}},
+                                        {{0.0, RoleColor::withAlpha(ColorRole::Surface, 242)}, {1.0, RoleColor::withAlpha(ColorRole::Surface, 166)}},
                                         textArea);
         keepFillingParent(shade);
     }
@@ -151,30 +146,27 @@ QWidget* CharacterSelectorView::buildCard(const Protagonist& protagonist) {
     auto* name = new ElidedLabel(protagonist.name, 1, textArea);
     name->setObjectName(QStringLiteral("characterName"));
     name->setFont(theme::uiFont(theme::fontSizeTitle + 1, QFont::Bold));
-    name->setColor(theme::gold);
+    name->setColor(ColorRole::Accent);
     first->addWidget(name, 1);
     auto* hp = new QLabel(hitPointBadgeText(protagonist), textArea);
     hp->setObjectName(QStringLiteral("hitPointBadge"));
     hp->setFont(theme::uiFont(theme::fontSizeSmall + 0.5, QFont::Bold));
     hp->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Same colour rule as the sheet's hit points.
-    const QColor hpColor = hitPointColor(hitPointFraction(protagonist.health.current, protagonist.health.max));
-    hp->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 9px; padding: 2px 8px;")
-                          .arg(theme::cssColor(hpColor), theme::cssColor(withAlpha(hpColor, 36)),
-                               theme::cssColor(withAlpha(hpColor, 150))));
+    theme::setLabelRole(hp, hitPointRole(hitPointFraction(protagonist.health.current, protagonist.health.max)));
     first->addWidget(hp, 0, Qt::AlignVCenter);
     lines->addLayout(first);
 
     auto* classLevel = new ElidedLabel(classLevelText(protagonist), 1, textArea);
     classLevel->setObjectName(QStringLiteral("characterClassLevel"));
     classLevel->setFont(theme::uiFont(theme::fontSizeBody + 0.5, QFont::DemiBold));
-    classLevel->setColor(theme::textPrimary);
+    classLevel->setColor(ColorRole::TextPrimary);
     lines->addWidget(classLevel);
 
     auto* stats = new ElidedLabel(characterStatsText(protagonist), 1, textArea);
     stats->setObjectName(QStringLiteral("characterStats"));
     stats->setFont(theme::uiFont(theme::fontSizeBody - 0.5));
-    stats->setColor(theme::textMuted);
+    stats->setColor(ColorRole::TextMuted);
     lines->addWidget(stats);
     lines->addStretch();
     row->addWidget(textArea, 1);

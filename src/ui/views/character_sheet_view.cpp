@@ -34,32 +34,25 @@ namespace talevar {
 
 namespace {
 
-const QColor kHealthy(0x98, 0xC3, 0x79);
-const QColor kWounded(0xE0, 0x6C, 0x75);
 const QString kBullet = QStringLiteral(" \u2022 ");
 constexpr int kSideMargin = 20;
 constexpr int kItemPicture = 52;
 
-QColor withAlpha(QColor color, int alpha) {
-    color.setAlpha(alpha);
-    return color;
-}
-
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+QLabel* makeLabel(const QString& text, const QFont& font, ColorRole color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::cssColor(color)));
+    theme::setLabelRole(label, color);
     return label;
 }
 
 // The thin hit-point bar under "HIT POINTS".
 class HitPointBar final : public QWidget {
 public:
-    HitPointBar(double fraction, const QColor& color, QWidget* parent) : QWidget(parent), m_fraction(fraction) {
+    HitPointBar(double fraction, ColorRole color, QWidget* parent) : QWidget(parent), m_fraction(fraction) {
         setObjectName(QStringLiteral("hitPointBar"));
         setProperty("fraction", fraction);
-        setProperty("barColor", color);
+        setProperty("barColor", theme::color(color));
         m_color = color;
         setFixedHeight(6);
     }
@@ -70,17 +63,17 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         const qreal r = height() / 2.0;
-        p.setBrush(QColor(255, 255, 255, 38));
+        p.setBrush(theme::color(ColorRole::Overlay, 38));
         p.drawRoundedRect(rect(), r, r);
         if (m_fraction > 0) {
-            p.setBrush(m_color);
+            p.setBrush(theme::color(m_color));
             p.drawRoundedRect(QRectF(0, 0, width() * m_fraction, height()), r, r);
         }
     }
 
 private:
     double m_fraction;
-    QColor m_color;
+    ColorRole m_color;
 };
 
 // Continues a run once the campaign list is there; the sheet may have closed meanwhile.
@@ -108,8 +101,12 @@ double hitPointFraction(int current, int max) {
     return std::clamp(static_cast<double>(current) / static_cast<double>(max), 0.0, 1.0);
 }
 
+ColorRole hitPointRole(double fraction) {
+    return fraction >= 0.3 ? ColorRole::Healthy : ColorRole::Wounded;
+}
+
 QColor hitPointColor(double fraction) {
-    return fraction >= 0.3 ? kHealthy : kWounded;
+    return theme::color(hitPointRole(fraction));
 }
 
 QString modifierText(int modifier) {
@@ -246,7 +243,7 @@ void CharacterSheetView::rebuild() {
         m_pictureBlock = nullptr;
         m_lists = nullptr;
         auto* none = makeLabel(QStringLiteral("No character active."), theme::uiFont(theme::fontSizeTitle),
-                               theme::textMuted, canvas);
+                               ColorRole::TextMuted, canvas);
         none->setObjectName(QStringLiteral("noCharacterLabel"));
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none, 1);
@@ -334,14 +331,14 @@ QWidget* CharacterSheetView::buildPictureBlock(const Protagonist& protagonist) {
 
     auto* portrait = new DynamicAssetImage(m_ctx.assetBundle(), nullptr, block);
     portrait->setObjectName(QStringLiteral("sheetPortrait"));
-    portrait->setFallback(makeIconFallback(QStringLiteral("person"), 160, theme::surfaceLow));
+    portrait->setFallback(makeIconFallback(QStringLiteral("person"), 160, ColorRole::SurfaceLow));
     portrait->setAssetPath(protagonist.effectivePortraitPath());
     keepFillingParent(portrait);
     auto* shade = new GradientShade(Qt::Vertical,
-                                    {{0.0, QColor(11, 17, 32, 0)},
-                                     {0.35, QColor(11, 17, 32, 0)},
-                                     {0.62, QColor(11, 17, 32, 200)},
-                                     {1.0, QColor(11, 17, 32, 250)}},
+                                    {{0.0, RoleColor::withAlpha(ColorRole::PictureShade, 0)},
+                                     {0.35, RoleColor::withAlpha(ColorRole::PictureShade, 0)},
+                                     {0.62, RoleColor::withAlpha(ColorRole::PictureShade, 200)},
+                                     {1.0, RoleColor::withAlpha(ColorRole::PictureShade, 250)}},
                                     block);
     keepFillingParent(shade);
 
@@ -352,7 +349,7 @@ QWidget* CharacterSheetView::buildPictureBlock(const Protagonist& protagonist) {
     if (m_onSelect) {
         auto* select = new QPushButton(m_campaign ? QStringLiteral("Embark") : QStringLiteral("Select"), block);
         select->setObjectName(QStringLiteral("selectButton"));
-        select->setIcon(materialIcon(m_campaign ? QStringLiteral("play_arrow") : QStringLiteral("check"), theme::onGold,
+        select->setIcon(materialIcon(m_campaign ? QStringLiteral("play_arrow") : QStringLiteral("check"), ColorRole::OnAccent,
                                      theme::iconSizeSmall + 2));
         theme::setButtonVariant(select, theme::ButtonVariant::Primary);
         select->setAccessibleDescription((m_campaign ? QStringLiteral("Start ") + m_campaign->title + QStringLiteral(" as ")
@@ -371,24 +368,24 @@ QWidget* CharacterSheetView::buildPictureBlock(const Protagonist& protagonist) {
     auto* name = new ElidedLabel(protagonist.name, 1, block);
     name->setObjectName(QStringLiteral("sheetName"));
     name->setFont(theme::uiFont(theme::fontSizeHeadline + 5, QFont::Bold));
-    name->setColor(theme::gold);
+    name->setColor(ColorRole::Accent);
     nameRow->addWidget(name, 1);
     auto* levelClass = makeLabel(QStringLiteral("Level ") + QString::number(protagonist.level) + QLatin1Char(' ') +
                                      protagonist.characterClass,
-                                 theme::uiFont(theme::fontSizeBody + 1, QFont::DemiBold), theme::textSecondary, block);
+                                 theme::uiFont(theme::fontSizeBody + 1, QFont::DemiBold), ColorRole::TextSecondary, block);
     levelClass->setObjectName(QStringLiteral("sheetLevelClass"));
     nameRow->addWidget(levelClass, 0, Qt::AlignRight | Qt::AlignVCenter);
     layout->addLayout(nameRow);
 
     const double fraction = hitPointFraction(protagonist.health.current, protagonist.health.max);
-    const QColor hpColor = hitPointColor(fraction);
+    const ColorRole hpColor = hitPointRole(fraction);
     auto* hpRow = new QHBoxLayout;
-    hpRow->addWidget(makeLabel(QStringLiteral("HIT POINTS"), theme::capsFont(), theme::textMuted, block));
+    hpRow->addWidget(makeLabel(QStringLiteral("HIT POINTS"), theme::capsFont(), ColorRole::TextMuted, block));
     hpRow->addStretch();
     auto* hpText = makeLabel(QStringLiteral("HP %1 / %2").arg(protagonist.health.current).arg(protagonist.health.max),
                              theme::uiFont(theme::fontSizeBody, QFont::Bold), hpColor, block);
     hpText->setObjectName(QStringLiteral("hitPointsText"));
-    hpText->setProperty("textColor", hpColor);
+    hpText->setProperty("textColor", theme::color(hpColor));
     hpRow->addWidget(hpText);
     layout->addLayout(hpRow);
     layout->addWidget(new HitPointBar(fraction, hpColor, block));
@@ -431,7 +428,7 @@ QWidget* CharacterSheetView::buildLists(const Protagonist& protagonist) {
     auto emptyLine = [lists](const QString& text, const QString& objectName) {
         QFont font = theme::uiFont(theme::fontSizeBody);
         font.setItalic(true);
-        auto* label = makeLabel(text, font, theme::textMuted, lists);
+        auto* label = makeLabel(text, font, ColorRole::TextMuted, lists);
         label->setObjectName(objectName);
         return label;
     };
@@ -456,15 +453,13 @@ QWidget* CharacterSheetView::buildItemRow(const InventoryRow& row) {
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("inventoryRow"));
     frame->setProperty("itemName", row.name);
-    frame->setStyleSheet(QStringLiteral("#inventoryRow { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                             .arg(theme::cssColor(withAlpha(theme::background, 110)), theme::cssColor(theme::outline)));
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(10, 10, 12, 10);
     layout->setSpacing(12);
 
     auto* picture = new DynamicAssetImage(m_ctx.assetBundle(), nullptr, frame);
     picture->setObjectName(QStringLiteral("itemPicture"));
-    picture->setFallback(makeIconFallback(QStringLiteral("inventory_2"), 26, theme::surfaceLow));
+    picture->setFallback(makeIconFallback(QStringLiteral("inventory_2"), 26, ColorRole::SurfaceLow));
     picture->setFixedSize(kItemPicture, kItemPicture);
     picture->setAssetPath(row.picture);
     layout->addWidget(picture, 0, Qt::AlignTop);
@@ -477,7 +472,7 @@ QWidget* CharacterSheetView::buildItemRow(const InventoryRow& row) {
     name->setFont(theme::uiFont(theme::fontSizeBody + 0.5, QFont::Bold));
     top->addWidget(name, 1);
     if (row.weight > 0) {
-        auto* weight = makeLabel(weightText(row.weight), theme::uiFont(theme::fontSizeSmall), theme::textMuted, frame);
+        auto* weight = makeLabel(weightText(row.weight), theme::uiFont(theme::fontSizeSmall), ColorRole::TextMuted, frame);
         weight->setObjectName(QStringLiteral("itemWeight"));
         top->addWidget(weight);
     }
@@ -486,7 +481,7 @@ QWidget* CharacterSheetView::buildItemRow(const InventoryRow& row) {
         auto* description = new ElidedLabel(row.description, 2, frame);
         description->setObjectName(QStringLiteral("itemDescription"));
         description->setFont(theme::uiFont(theme::fontSizeSmall + 0.5));
-        description->setColor(theme::textSecondary);
+        description->setColor(ColorRole::TextSecondary);
         text->addWidget(description);
     }
     text->addStretch();
@@ -494,10 +489,8 @@ QWidget* CharacterSheetView::buildItemRow(const InventoryRow& row) {
 
     if (row.quantity > 1) {
         auto* quantity = makeLabel(QStringLiteral("x") + QString::number(row.quantity),
-                                   theme::uiFont(theme::fontSizeSmall + 0.5, QFont::Bold), theme::onGold, frame);
+                                   theme::uiFont(theme::fontSizeSmall + 0.5, QFont::Bold), ColorRole::OnAccent, frame);
         quantity->setObjectName(QStringLiteral("itemQuantity"));
-        quantity->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 8px;")
-                                    .arg(theme::cssColor(theme::onGold), theme::cssColor(theme::gold)));
         layout->addWidget(quantity, 0, Qt::AlignVCenter);
     }
     return frame;
@@ -509,16 +502,16 @@ QWidget* CharacterSheetView::buildRunCard(const RunEntry& run) {
     card->setProperty("runKey", run.key);
     card->setAccessibleName(runTitle(run.key));
     card->setAccessibleDescription(QStringLiteral("Continue: ") + runProgressText(run.record));
-    card->setOutsideColor(theme::surface);
-    card->setFillColor(theme::surfaceHigh);
-    card->setBorderColor(withAlpha(theme::gold, 90));
+    card->setOutsideColor(ColorRole::Surface);
+    card->setFillColor(ColorRole::SurfaceHigh);
+    card->setBorderColor(RoleColor::withAlpha(ColorRole::Accent, 90));
     card->setCornerRadius(theme::radiusMedium);
     card->setMinimumHeight(64);
 
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(12);
-    layout->addWidget(materialIconLabel(QStringLiteral("explore"), theme::gold, 26, card));
+    layout->addWidget(materialIconLabel(QStringLiteral("explore"), ColorRole::Accent, 26, card));
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     auto* title = new ElidedLabel(runTitle(run.key), 1, card);
@@ -528,21 +521,19 @@ QWidget* CharacterSheetView::buildRunCard(const RunEntry& run) {
     auto* progress = new ElidedLabel(runProgressText(run.record), 1, card);
     progress->setObjectName(QStringLiteral("runProgress"));
     progress->setFont(theme::uiFont(theme::fontSizeSmall + 0.5));
-    progress->setColor(theme::textMuted);
+    progress->setColor(ColorRole::TextMuted);
     text->addWidget(progress);
     layout->addLayout(text, 1);
 
     auto* wealth = new QFrame(card);
     wealth->setObjectName(QStringLiteral("runWealthBadge"));
     wealth->setAttribute(Qt::WA_TransparentForMouseEvents);
-    wealth->setStyleSheet(QStringLiteral("#runWealthBadge { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                              .arg(theme::cssColor(withAlpha(theme::gold, 30)), theme::cssColor(withAlpha(theme::gold, 140))));
     auto* wealthLayout = new QHBoxLayout(wealth);
     wealthLayout->setContentsMargins(10, 3, 10, 3);
     auto* wealthText = new CoinTextLabel(runWealthText(run.record), wealth);
     wealthText->setObjectName(QStringLiteral("runWealth"));
     wealthText->setFont(theme::uiFont(theme::fontSizeSmall + 0.5, QFont::Bold));
-    wealthText->setColor(theme::gold);
+    wealthText->setColor(ColorRole::Accent);
     wealthLayout->addWidget(wealthText);
     layout->addWidget(wealth, 0, Qt::AlignVCenter);
 
@@ -554,33 +545,31 @@ QWidget* CharacterSheetView::buildCompletedCard(const RunEntry& run) {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("completedRunCard"));
     card->setProperty("runKey", run.key);
-    card->setStyleSheet(QStringLiteral("#completedRunCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(theme::cssColor(withAlpha(theme::success, 28)), theme::cssColor(withAlpha(theme::success, 150))));
     card->setMinimumHeight(64);
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(12);
-    layout->addWidget(materialIconLabel(QStringLiteral("military_tech"), theme::success, 26, card));
+    layout->addWidget(materialIconLabel(QStringLiteral("military_tech"), ColorRole::Success, 26, card));
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     auto* title = new ElidedLabel(runTitle(run.key), 1, card);
     title->setObjectName(QStringLiteral("completedTitle"));
     title->setFont(theme::uiFont(theme::fontSizeBody + 0.5, QFont::Bold));
-    title->setColor(theme::success);
+    title->setColor(ColorRole::Success);
     text->addWidget(title);
     auto* summary = new CoinTextLabel(completedRunText(run.record), card);
     summary->setObjectName(QStringLiteral("completedSummary"));
     summary->setFont(theme::uiFont(theme::fontSizeSmall + 0.5));
-    summary->setColor(theme::success);
-    summary->setCoinColor(theme::success);
+    summary->setColor(ColorRole::Success);
+    summary->setCoinColor(ColorRole::Success);
     text->addWidget(summary);
     layout->addLayout(text, 1);
-    layout->addWidget(materialIconLabel(QStringLiteral("check_circle"), theme::success, 24, card));
+    layout->addWidget(materialIconLabel(QStringLiteral("check_circle"), ColorRole::Success, 24, card));
     return card;
 }
 
 QWidget* CharacterSheetView::_buildSectionHeader(const QString& text) {
-    auto* header = makeLabel(text, theme::capsFont(theme::fontSizeBody, QFont::Bold), theme::gold, nullptr);
+    auto* header = makeLabel(text, theme::capsFont(theme::fontSizeBody, QFont::Bold), ColorRole::Accent, nullptr);
     header->setObjectName(QStringLiteral("sectionHeader"));
     QFont font = header->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
@@ -592,17 +581,15 @@ QWidget* CharacterSheetView::_buildCompactStat(const QString& label, int score, 
     auto* tile = new QFrame;
     tile->setObjectName(QStringLiteral("statTile"));
     tile->setProperty("statLabel", label);
-    tile->setStyleSheet(QStringLiteral("#statTile { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                            .arg(theme::cssColor(QColor(30, 41, 59, 200)), theme::cssColor(withAlpha(theme::gold, 60))));
     auto* layout = new QVBoxLayout(tile);
     layout->setContentsMargins(4, 6, 4, 6);
     layout->setSpacing(0);
-    auto* name = makeLabel(label, theme::capsFont(theme::fontSizeSmall - 0.5), theme::textMuted, tile);
+    auto* name = makeLabel(label, theme::capsFont(theme::fontSizeSmall - 0.5), ColorRole::TextMuted, tile);
     name->setObjectName(QStringLiteral("statLabel"));
     auto* value = makeLabel(QString::number(score), theme::uiFont(theme::fontSizeTitle + 2, QFont::Bold),
-                            theme::textPrimary, tile);
+                            ColorRole::TextPrimary, tile);
     value->setObjectName(QStringLiteral("statScore"));
-    auto* mod = makeLabel(modifierText(modifier), theme::uiFont(theme::fontSizeSmall, QFont::Bold), theme::gold, tile);
+    auto* mod = makeLabel(modifierText(modifier), theme::uiFont(theme::fontSizeSmall, QFont::Bold), ColorRole::Accent, tile);
     mod->setObjectName(QStringLiteral("statModifier"));
     for (QLabel* l : {name, value, mod}) {
         l->setAlignment(Qt::AlignCenter);
@@ -615,14 +602,12 @@ QWidget* CharacterSheetView::_buildSkillBadge(const QString& label, int rank) {
     auto* badge = new QFrame;
     badge->setObjectName(QStringLiteral("skillBadge"));
     badge->setProperty("skillLabel", label);
-    badge->setStyleSheet(QStringLiteral("#skillBadge { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                             .arg(theme::cssColor(withAlpha(theme::gold, 28)), theme::cssColor(withAlpha(theme::gold, 120))));
     auto* layout = new QHBoxLayout(badge);
     layout->setContentsMargins(10, 3, 10, 3);
     layout->setSpacing(6);
-    auto* name = makeLabel(label, theme::uiFont(theme::fontSizeSmall + 0.5), theme::textPrimary, badge);
+    auto* name = makeLabel(label, theme::uiFont(theme::fontSizeSmall + 0.5), ColorRole::TextPrimary, badge);
     name->setObjectName(QStringLiteral("skillLabel"));
-    auto* bonus = makeLabel(skillBadgeText(rank), theme::uiFont(theme::fontSizeSmall + 0.5, QFont::Bold), theme::gold, badge);
+    auto* bonus = makeLabel(skillBadgeText(rank), theme::uiFont(theme::fontSizeSmall + 0.5, QFont::Bold), ColorRole::Accent, badge);
     bonus->setObjectName(QStringLiteral("skillBonus"));
     layout->addWidget(name);
     layout->addWidget(bonus);

@@ -2,6 +2,8 @@
 
 #include "core/models/game_models.h"
 
+#include "ui/kit/palette.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -20,6 +22,8 @@ class AppContext;
 // Share of hit points left, clamped to 0..1; a maximum of 0 or less counts as full.
 double hitPointFraction(int current, int max);
 // Green from 0.3 of the maximum upwards, red below.
+ColorRole hitPointRole(double fraction);
+// The same in the active palette.
 QColor hitPointColor(double fraction);
 // "+2", "+0", "-1".
 QString modifierText(int modifier);

@@ -21,14 +21,14 @@ constexpr int kKeyCapSize = 20;
 // Room kept around a choice scrolled into view, so the ones beside it show too.
 constexpr int kScrollMargin = 24;
 
-QLabel* makeText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+QLabel* makeText(const QString& text, const QFont& font, RoleColor color, QWidget* parent) {
     QLabel* label = makeTextLabel(text, font, color, parent);
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
 
-QLabel* makeIcon(const QString& name, const QColor& color, int size, QWidget* parent) {
+QLabel* makeIcon(const QString& name, RoleColor color, int size, QWidget* parent) {
     QLabel* icon = materialIconLabel(name, color, size, parent);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     return icon;
@@ -39,7 +39,7 @@ QLabel* makeIcon(const QString& name, const QColor& color, int size, QWidget* pa
 ChoiceButton::ChoiceButton(const Choice& choice, bool enabled, const QString& lockReason, int keyNumber,
                            QWidget* parent)
     : QAbstractButton(parent), m_choice(choice), m_check(isCheckChoice(choice)),
-      m_colors(choiceColors(enabled, m_check)) {
+      m_colors(choiceRoles(enabled, m_check)) {
     setObjectName(QStringLiteral("choiceButton"));
     setText(choice.text);
     setAccessibleName(choice.text);
@@ -65,11 +65,7 @@ ChoiceButton::ChoiceButton(const Choice& choice, bool enabled, const QString& lo
         keyCap->setAlignment(Qt::AlignCenter);
         keyCap->setFont(theme::uiFont(theme::fontSizeSmall, QFont::Bold));
         keyCap->setFixedSize(kKeyCapSize, kKeyCapSize);
-        // A deeper lower edge makes it read as a key rather than a badge.
-        keyCap->setStyleSheet(QStringLiteral("QLabel#choiceKeyCap { color: %1; background: %2; border: 1px solid %3;"
-                                               " border-bottom-width: 2px; border-radius: 5px; }")
-                                    .arg(theme::cssColor(m_colors.keyCapText), theme::cssColor(m_colors.keyCapBackground),
-                                         theme::cssColor(m_colors.keyCapBorder)));
+        theme::setStyleProperty(keyCap, "locked", !enabled);
         row->addWidget(keyCap, 0, Qt::AlignTop);
     }
     auto* icon = makeIcon(choiceIconName(m_check), m_colors.icon, 20, this);
@@ -88,8 +84,7 @@ ChoiceButton::ChoiceButton(const Choice& choice, bool enabled, const QString& lo
         texts->addWidget(m_checkLine);
     }
     if (!enabled) {
-        QColor lockColor(Qt::white);
-        lockColor.setAlphaF(0.38);
+        const RoleColor lockColor(ColorRole::Overlay, 0.38);
         auto* lockRow = new QHBoxLayout;
         lockRow->setSpacing(6);
         lockRow->addWidget(makeIcon(QStringLiteral("lock"), lockColor, 12, this), 0, Qt::AlignTop);
@@ -102,7 +97,7 @@ ChoiceButton::ChoiceButton(const Choice& choice, bool enabled, const QString& lo
     }
     row->addLayout(texts, 1);
     if (enabled) {
-        m_chevron = makeIcon(QStringLiteral("chevron_right"), theme::textMuted, 20, this);
+        m_chevron = makeIcon(QStringLiteral("chevron_right"), ColorRole::TextMuted, 20, this);
         m_chevron->setObjectName(QStringLiteral("choiceChevron"));
         row->addWidget(m_chevron, 0, Qt::AlignVCenter);
     }
@@ -119,7 +114,7 @@ QString ChoiceButton::lockReason() const {
 void ChoiceButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = m_colors.background;
+    QColor fill = theme::color(m_colors.background);
     if (isEnabled()) {
         if (isDown())
             fill = fill.lighter(125);
@@ -127,7 +122,7 @@ void ChoiceButton::paintEvent(QPaintEvent*) {
             fill = fill.lighter(115);
     }
     const bool ring = hasFocus();
-    p.setPen(QPen(ring ? theme::focusRing : m_colors.border, ring ? 2 : 1));
+    p.setPen(QPen(ring ? theme::color(ColorRole::FocusRing) : theme::color(m_colors.border), ring ? 2 : 1));
     p.setBrush(fill);
     const qreal inset = ring ? 1.0 : 0.5;
     p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kRadius, kRadius);

@@ -28,7 +28,8 @@ public:
     const Choice& choice() const { return m_choice; }
     bool isLocked() const { return !isEnabled(); }
     bool isCheck() const { return m_check; }
-    const ChoiceColors& colors() const { return m_colors; }
+    // In the active palette.
+    ChoiceColors colors() const { return choiceColors(m_colors); }
     // The visible texts; empty when the line is not shown.
     QString checkLine() const;
     QString lockReason() const;
@@ -51,7 +52,7 @@ protected:
 private:
     Choice m_choice;
     bool m_check = false;
-    ChoiceColors m_colors;
+    ChoiceRoles m_colors;
     QLabel* m_checkLine = nullptr;
     QLabel* m_lockReason = nullptr;
     QLabel* m_chevron = nullptr;

@@ -83,8 +83,6 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
     auto* appBar = new QWidget(this);
     appBar->setObjectName(QStringLiteral("gameShellAppBar"));
     appBar->setAttribute(Qt::WA_StyledBackground);
-    appBar->setStyleSheet(QStringLiteral("#gameShellAppBar { background: %1; border-bottom: 1px solid %2; }")
-                              .arg(theme::cssColor(theme::surface), theme::cssColor(theme::outline)));
     appBar->setFixedHeight(kAppBarHeight);
     auto* bar = new QHBoxLayout(appBar);
     bar->setContentsMargins(theme::spacing, 0, theme::spacingLarge, 0);
@@ -99,7 +97,7 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
     m_title = new ElidedLabel(QString(), 1, appBar);
     m_title->setObjectName(QStringLiteral("gameShellTitle"));
     m_title->setFont(theme::uiFont(theme::fontSizeTitle, QFont::Bold));
-    m_title->setColor(theme::gold);
+    m_title->setColor(ColorRole::Accent);
     bar->addWidget(m_title, 1);
 
     m_score = new StatPill(QStringLiteral("SCORE"), QStringLiteral("0"), appBar);
@@ -133,14 +131,6 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
     m_bottomBar->setObjectName(QStringLiteral("bottomNavigationBar"));
     m_bottomBar->setAttribute(Qt::WA_StyledBackground);
     m_bottomBar->setFixedHeight(kBottomBarHeight);
-    m_bottomBar->setStyleSheet(
-        QStringLiteral("#bottomNavigationBar { background: %1; border-top: 1px solid %2; }"
-                       "#bottomNavigationBar QToolButton { color: %3; background: transparent; border: none;"
-                       " padding-top: 6px; font-weight: 600; }"
-                       "#bottomNavigationBar QToolButton:checked { color: %4; }"
-                       "#bottomNavigationBar QToolButton:focus { border: 2px solid %5; border-radius: 10px; }")
-            .arg(theme::cssColor(theme::surface), theme::cssColor(theme::outline), theme::cssColor(theme::textMuted),
-                 theme::cssColor(theme::gold), theme::cssColor(theme::focusRing)));
     auto* items = new QHBoxLayout(m_bottomBar);
     items->setContentsMargins(0, 0, 0, 0);
     items->setSpacing(0);
@@ -151,10 +141,12 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
         item->setAccessibleName(entry.label);
         item->setAccessibleDescription(entryDescription(entry));
         item->setToolTip(shellEntryToolTip(entry));
-        QIcon icon;
-        icon.addPixmap(materialPixmap(entry.iconName, theme::textMuted, theme::iconSize), QIcon::Normal, QIcon::Off);
-        icon.addPixmap(materialPixmap(entry.iconName, theme::gold, theme::iconSize), QIcon::Normal, QIcon::On);
-        item->setIcon(icon);
+        theme::bindColors(item, [item, name = entry.iconName] {
+            QIcon icon;
+            icon.addPixmap(materialPixmap(name, theme::color(ColorRole::TextMuted), theme::iconSize), QIcon::Normal, QIcon::Off);
+            icon.addPixmap(materialPixmap(name, theme::color(ColorRole::Accent), theme::iconSize), QIcon::Normal, QIcon::On);
+            item->setIcon(icon);
+        });
         item->setIconSize(QSize(theme::iconSize, theme::iconSize));
         item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         item->setCheckable(true);

@@ -68,9 +68,9 @@ KeyboardHelpView::KeyboardHelpView(QWidget* parent) : QWidget(parent) {
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(theme::spacing);
-    heading->addWidget(materialIconLabel(QStringLiteral("keyboard"), theme::gold, 22, canvas));
+    heading->addWidget(materialIconLabel(QStringLiteral("keyboard"), ColorRole::Accent, 22, canvas));
     auto* title = makeTextLabel(QStringLiteral("KEYBOARD SHORTCUTS"), theme::capsFont(theme::fontSizeTitle, QFont::Bold),
-                                theme::gold, canvas);
+                                ColorRole::Accent, canvas);
     title->setObjectName(QStringLiteral("keyboardHelpTitle"));
     heading->addWidget(title, 1);
     column->addLayout(heading);
@@ -78,7 +78,7 @@ KeyboardHelpView::KeyboardHelpView(QWidget* parent) : QWidget(parent) {
     for (const ShortcutHelpSection& section : keyboardShortcutHelp()) {
         column->addSpacing(theme::spacing);
         auto* header = makeTextLabel(section.title, theme::capsFont(theme::fontSizeSmall + 0.5, QFont::Bold),
-                                     theme::textMuted, canvas);
+                                     ColorRole::TextMuted, canvas);
         header->setObjectName(QStringLiteral("keyboardHelpSection"));
         column->addWidget(header);
         auto* grid = new QGridLayout;
@@ -88,9 +88,9 @@ KeyboardHelpView::KeyboardHelpView(QWidget* parent) : QWidget(parent) {
         grid->setColumnStretch(1, 1);
         int row = 0;
         for (const ShortcutHelpRow& entry : section.rows) {
-            auto* keys = makeTextLabel(entry.keys, theme::uiFont(theme::fontSizeBody, QFont::Bold), theme::gold, canvas);
+            auto* keys = makeTextLabel(entry.keys, theme::uiFont(theme::fontSizeBody, QFont::Bold), ColorRole::Accent, canvas);
             keys->setObjectName(QStringLiteral("keyboardHelpKeys"));
-            auto* action = makeTextLabel(entry.action, theme::uiFont(theme::fontSizeBody), theme::textPrimary, canvas);
+            auto* action = makeTextLabel(entry.action, theme::uiFont(theme::fontSizeBody), ColorRole::TextPrimary, canvas);
             action->setObjectName(QStringLiteral("keyboardHelpAction"));
             action->setWordWrap(true);
             grid->addWidget(keys, row, 0, Qt::AlignTop);

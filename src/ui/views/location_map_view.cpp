@@ -27,7 +27,7 @@ class MapLegendItem : public QWidget {
 public:
     enum class Marker { Swatch, Arrow, Current };
 
-    MapLegendItem(const QColor& color, const QString& label, Marker marker, QWidget* parent)
+    MapLegendItem(RoleColor color, const QString& label, Marker marker, QWidget* parent)
         : QWidget(parent), m_color(color), m_label(label), m_marker(marker) {
         QFont font = theme::uiFont();
         font.setPixelSize(11);
@@ -44,30 +44,31 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF c(kMarkerBox / 2.0, height() / 2.0);
+        const QColor color = theme::color(m_color);
         switch (m_marker) {
         case Marker::Current: {
             QRadialGradient glow(c, 10);
-            QColor soft = m_color;
+            QColor soft = color;
             soft.setAlphaF(0.8f);
             glow.setColorAt(0.55, soft);
             glow.setColorAt(1.0, Qt::transparent);
             p.setPen(Qt::NoPen);
             p.setBrush(glow);
             p.drawEllipse(c, 10, 10);
-            p.setBrush(m_color);
+            p.setBrush(color);
             p.drawEllipse(c, 6, 6);
             break;
         }
         case Marker::Arrow:
-            paintMaterialIcon(p, QRectF(c.x() - 7, c.y() - 7, 14, 14), QStringLiteral("arrow_forward"), m_color, 14);
+            paintMaterialIcon(p, QRectF(c.x() - 7, c.y() - 7, 14, 14), QStringLiteral("arrow_forward"), color, 14);
             break;
         case Marker::Swatch:
             p.setPen(Qt::NoPen);
-            p.setBrush(m_color);
+            p.setBrush(color);
             p.drawRoundedRect(QRectF(c.x() - 7, c.y() - 4, 14, 8), 2, 2);
             break;
         }
-        p.setPen(theme::textMuted);
+        p.setPen(theme::color(ColorRole::TextMuted));
         p.drawText(QRectF(kMarkerBox + kGap, 0, width() - kMarkerBox - kGap, height()), Qt::AlignVCenter | Qt::AlignLeft,
                    m_label);
     }
@@ -75,7 +76,7 @@ protected:
 private:
     static constexpr int kMarkerBox = 20;
     static constexpr int kGap = 6;
-    QColor m_color;
+    RoleColor m_color;
     QString m_label;
     Marker m_marker;
 };
@@ -83,7 +84,7 @@ private:
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(theme::cssColor(theme::outline)));
+    line->setObjectName(QStringLiteral("mapDivider"));
     return line;
 }
 
@@ -94,7 +95,7 @@ LocationMapView::LocationMapView(AppContext& ctx, QWidget* parent) : QWidget(par
     m_pages = new QStackedLayout(this);
 
     QLabel* empty = makeCentredTextLabel(QStringLiteral("No map data available."), theme::uiFont(),
-                                         theme::textMuted, this);
+                                         ColorRole::TextMuted, this);
     empty->setObjectName(QStringLiteral("mapEmptyLabel"));
     m_pages->addWidget(empty);
 
@@ -108,15 +109,15 @@ LocationMapView::LocationMapView(AppContext& ctx, QWidget* parent) : QWidget(par
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(theme::spacingHuge, theme::spacing, theme::spacingHuge, theme::spacingLarge);
     headerRow->setSpacing(theme::spacingLarge - 4);
-    headerRow->addWidget(materialIconLabel(QStringLiteral("explore"), theme::gold, 28, header));
+    headerRow->addWidget(materialIconLabel(QStringLiteral("explore"), ColorRole::Accent, 28, header));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     QFont mapFont = theme::uiFont(theme::fontSizeTitle, QFont::Bold);
     mapFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    QLabel* mapTitle = makeTextLabel(QStringLiteral("Map"), mapFont, theme::gold, header);
+    QLabel* mapTitle = makeTextLabel(QStringLiteral("Map"), mapFont, ColorRole::Accent, header);
     mapTitle->setObjectName(QStringLiteral("mapTitle"));
     titles->addWidget(mapTitle);
-    m_storyTitle = makeTextLabel(QString(), theme::uiFont(theme::fontSizeSmall), theme::textMuted, header);
+    m_storyTitle = makeTextLabel(QString(), theme::uiFont(theme::fontSizeSmall), ColorRole::TextMuted, header);
     m_storyTitle->setObjectName(QStringLiteral("mapStoryTitle"));
     titles->addWidget(m_storyTitle);
     // The current room in full: on the map its label may be cut short.
@@ -124,24 +125,17 @@ LocationMapView::LocationMapView(AppContext& ctx, QWidget* parent) : QWidget(par
     auto* roomRow = new QHBoxLayout(m_currentRoomRow);
     roomRow->setContentsMargins(0, 2, 0, 0);
     roomRow->setSpacing(4);
-    roomRow->addWidget(materialIconLabel(QStringLiteral("location_on"), theme::gold, 14, m_currentRoomRow), 0,
+    roomRow->addWidget(materialIconLabel(QStringLiteral("location_on"), ColorRole::Accent, 14, m_currentRoomRow), 0,
                        Qt::AlignTop);
-    m_currentRoom = makeTextLabel(QString(), theme::uiFont(theme::fontSizeSmall, QFont::Bold), mapcolors::lightGold,
+    m_currentRoom = makeTextLabel(QString(), theme::uiFont(theme::fontSizeSmall, QFont::Bold), ColorRole::MapCurrentLabel,
                                   m_currentRoomRow);
     m_currentRoom->setObjectName(QStringLiteral("mapCurrentRoom"));
     m_currentRoom->setWordWrap(true);
     roomRow->addWidget(m_currentRoom, 1);
     titles->addWidget(m_currentRoomRow);
     headerRow->addLayout(titles, 1);
-    m_badge = makeTextLabel(QString(), theme::uiFont(theme::fontSizeSmall, QFont::Bold), theme::gold, header);
+    m_badge = makeTextLabel(QString(), theme::uiFont(theme::fontSizeSmall, QFont::Bold), ColorRole::Accent, header);
     m_badge->setObjectName(QStringLiteral("mapExploredBadge"));
-    QColor tint = theme::gold;
-    tint.setAlphaF(0.15f);
-    QColor edge = theme::gold;
-    edge.setAlphaF(0.4f);
-    m_badge->setStyleSheet(QStringLiteral("#mapExploredBadge { background: %1; border: 1px solid %2; border-radius: 10px;"
-                                          " padding: 4px 10px; }")
-                               .arg(theme::cssColor(tint), theme::cssColor(edge)));
     headerRow->addWidget(m_badge, 0, Qt::AlignVCenter);
     column->addWidget(header);
     column->addWidget(divider(content));
@@ -152,20 +146,16 @@ LocationMapView::LocationMapView(AppContext& ctx, QWidget* parent) : QWidget(par
     auto* legend = new QWidget(content);
     legend->setObjectName(QStringLiteral("mapLegend"));
     legend->setAttribute(Qt::WA_StyledBackground);
-    legend->setStyleSheet(QStringLiteral("#mapLegend { background: %1; border-top: 1px solid %2; }")
-                              .arg(theme::cssColor(theme::surfaceLow), theme::cssColor(theme::outline)));
     auto* legendRow = new QHBoxLayout(legend);
     legendRow->setContentsMargins(theme::spacingLarge, theme::spacing + 4, theme::spacingLarge, theme::spacing + 4);
-    QColor faintWhite(Qt::white);
-    faintWhite.setAlphaF(0.38f);
     const struct {
-        QColor color;
+        RoleColor color;
         const char* label;
         MapLegendItem::Marker marker;
-    } items[] = {{mapcolors::gold, "Current Location", MapLegendItem::Marker::Current},
-                 {mapcolors::slate, "Explored Chamber", MapLegendItem::Marker::Swatch},
-                 {faintWhite, "Two-Way Path", MapLegendItem::Marker::Swatch},
-                 {mapcolors::gold, "One-Way Passage", MapLegendItem::Marker::Arrow}};
+    } items[] = {{ColorRole::MapAccent, "Current Location", MapLegendItem::Marker::Current},
+                 {ColorRole::MapRoomBorder, "Explored Chamber", MapLegendItem::Marker::Swatch},
+                 {{ColorRole::Overlay, 0.38}, "Two-Way Path", MapLegendItem::Marker::Swatch},
+                 {ColorRole::MapAccent, "One-Way Passage", MapLegendItem::Marker::Arrow}};
     legendRow->addStretch(1);
     for (const auto& item : items) {
         legendRow->addWidget(new MapLegendItem(item.color, QString::fromUtf8(item.label), item.marker, legend));

@@ -21,15 +21,9 @@ namespace {
 
 constexpr int kPreferredWidth = 720;
 
-const QColor kGreen{0x98, 0xC3, 0x79};
-const QColor kLightGold{0xF3, 0xE5, 0xAB};
-const QColor kPaleBlue{0x88, 0xC0, 0xD0};
-const QColor kCyanAccent{0x18, 0xFF, 0xFF};
-const QColor kCard{0x0F, 0x17, 0x2A};
-
-QColor alpha(QColor c, double opacity) {
-    c.setAlphaF(float(opacity));
-    return c;
+// The active palette's colour for a role at an opacity.
+QColor alpha(ColorRole role, double opacity) {
+    return theme::color(RoleColor(role, opacity));
 }
 
 // The twelve-chapter bar: finished chapters solid gold, the current one lighter with a
@@ -52,15 +46,15 @@ protected:
             switch (m_segments[i]) {
             case ChapterSegment::Finished:
                 p.setPen(Qt::NoPen);
-                p.setBrush(theme::gold);
+                p.setBrush(theme::color(ColorRole::Accent));
                 break;
             case ChapterSegment::Current:
-                p.setPen(QPen(alpha(Qt::white, 0.9), 1));
-                p.setBrush(alpha(theme::gold, 0.85));
+                p.setPen(QPen(alpha(ColorRole::Overlay, 0.9), 1));
+                p.setBrush(alpha(ColorRole::Accent, 0.85));
                 break;
             case ChapterSegment::Ahead:
                 p.setPen(Qt::NoPen);
-                p.setBrush(alpha(Qt::white, 0.12));
+                p.setBrush(alpha(ColorRole::Overlay, 0.12));
                 break;
             }
             p.drawRoundedRect(r, 3, 3);
@@ -82,8 +76,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), alpha(Qt::white, 0.10));
-        p.fillRect(QRectF(0, 0, width() * m_progress, height()), theme::gold);
+        p.fillRect(rect(), alpha(ColorRole::Overlay, 0.10));
+        p.fillRect(QRectF(0, 0, width() * m_progress, height()), theme::color(ColorRole::Accent));
     }
 
 private:
@@ -94,24 +88,21 @@ QWidget* milestoneCardWidget(const MilestoneCard& card, QWidget* parent) {
     const bool done = card.kind == MilestoneCardKind::Accomplished;
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("milestone_") + card.key);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                             .arg(frame->objectName(), theme::cssColor(kCard),
-                                  theme::cssColor(done ? alpha(theme::gold, 0.5) : alpha(Qt::white, 0.10))));
+    frame->setProperty("milestone", done ? QStringLiteral("done") : QStringLiteral("open"));
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
 
     QString icon;
-    QColor iconColor;
+    RoleColor iconColor = ColorRole::Healthy;
     if (done) {
         icon = card.hasMetadata ? QStringLiteral("check_circle") : QStringLiteral("check");
-        iconColor = kGreen;
     } else if (card.kind == MilestoneCardKind::Hidden || card.secret) {
         icon = QStringLiteral("lock_outline");
-        iconColor = alpha(theme::gold, 0.6);
+        iconColor = {ColorRole::Accent, 0.6};
     } else {
         icon = QStringLiteral("radio_button_off");
-        iconColor = alpha(Qt::white, 0.24);
+        iconColor = {ColorRole::Overlay, 0.24};
     }
     QLabel* iconLabel = materialIconLabel(icon, iconColor, 24, frame);
     iconLabel->setObjectName(QStringLiteral("milestoneIcon"));
@@ -122,38 +113,34 @@ QWidget* milestoneCardWidget(const MilestoneCard& card, QWidget* parent) {
     texts->setSpacing(3);
     QFont titleFont = theme::uiFont(theme::fontSizeBody, done ? QFont::Bold : QFont::Medium);
     titleFont.setItalic(!done && card.secret);
-    QLabel* title = makeTextLabel(card.title, titleFont, done ? QColor(Qt::white) : alpha(Qt::white, 0.6), frame);
+    QLabel* title = makeTextLabel(card.title, titleFont, RoleColor(ColorRole::Overlay, done ? -1.0 : 0.6), frame);
     title->setObjectName(QStringLiteral("milestoneTitle"));
     title->setWordWrap(true);
     texts->addWidget(title);
     QLabel* text = makeTextLabel(card.text, theme::uiFont(theme::fontSizeSmall),
-                                 done ? alpha(Qt::white, 0.7) : alpha(Qt::white, 0.38), frame);
+                                 RoleColor(ColorRole::Overlay, done ? 0.7 : 0.38), frame);
     text->setObjectName(QStringLiteral("milestoneText"));
     text->setWordWrap(true);
     texts->addWidget(text);
     row->addLayout(texts, 1);
 
-    QColor badgeText;
+    RoleColor badgeText = ColorRole::Accent;
     switch (card.kind) {
     case MilestoneCardKind::Accomplished:
-        badgeText = theme::gold;
         break;
     case MilestoneCardKind::PendingRequired:
-        badgeText = kLightGold;
+        badgeText = ColorRole::QuestHighlight;
         break;
     case MilestoneCardKind::PendingOptional:
-        badgeText = alpha(kCyanAccent, 0.8);
+        badgeText = {ColorRole::QuestSecret, 0.8};
         break;
     case MilestoneCardKind::Hidden:
-        badgeText = kPaleBlue;
+        badgeText = ColorRole::QuestHint;
         break;
     }
     QLabel* badge = makeTextLabel(card.badge, theme::uiFont(theme::fontSizeSmall, QFont::Bold), badgeText, frame);
     badge->setObjectName(QStringLiteral("milestoneBadge"));
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 8px;"
-                                        " padding: 3px 8px; }")
-                             .arg(theme::cssColor(done ? alpha(theme::gold, 0.15) : alpha(Qt::white, 0.04)),
-                                  theme::cssColor(done ? alpha(theme::gold, 0.3) : alpha(Qt::white, 0.10))));
+    badge->setProperty("done", done);
     row->addWidget(badge, 0, Qt::AlignVCenter);
     return frame;
 }
@@ -161,38 +148,36 @@ QWidget* milestoneCardWidget(const MilestoneCard& card, QWidget* parent) {
 QWidget* headerCard(const QuestFigures& f, QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("questHeaderCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#questHeaderCard { background: %1; border: 1px solid %2;"
-                                       " border-radius: 16px; }")
-                            .arg(theme::cssColor(kCard), theme::cssColor(alpha(theme::gold, 0.35))));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(10);
 
     auto* top = new QHBoxLayout;
-    QLabel* campaign = makeTextLabel(f.campaignLine, theme::capsFont(theme::fontSizeBody), theme::gold, card);
+    QLabel* campaign = makeTextLabel(f.campaignLine, theme::capsFont(theme::fontSizeBody), ColorRole::Accent, card);
     campaign->setObjectName(QStringLiteral("questCampaignTitle"));
     top->addWidget(campaign, 1);
     QLabel* chapter = makeTextLabel(QStringLiteral("Chapter %1 of %2").arg(f.chapterNumber).arg(kQuestChapterCount),
-                                    theme::uiFont(theme::fontSizeSmall, QFont::DemiBold), theme::textSecondary, card);
+                                    theme::uiFont(theme::fontSizeSmall, QFont::DemiBold), ColorRole::TextSecondary, card);
     chapter->setObjectName(QStringLiteral("questChapterCount"));
     top->addWidget(chapter);
     column->addLayout(top);
 
-    column->addWidget(makeTextLabel(QStringLiteral("CAMPAIGN PROGRESS"), theme::capsFont(), theme::textMuted, card));
+    column->addWidget(makeTextLabel(QStringLiteral("CAMPAIGN PROGRESS"), theme::capsFont(), ColorRole::TextMuted, card));
     column->addWidget(new ChapterBar(f.segments, card));
 
     auto* line = new QFrame(card);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme::cssColor(alpha(Qt::white, 0.1))));
+    line->setObjectName(QStringLiteral("questHeaderRule"));
     column->addWidget(line);
 
     auto* bottom = new QHBoxLayout;
     QLabel* chapterLine = makeTextLabel(f.chapterLine, theme::uiFont(theme::fontSizeBody, QFont::DemiBold),
-                                        theme::textPrimary, card);
+                                        ColorRole::TextPrimary, card);
     chapterLine->setObjectName(QStringLiteral("questChapterLine"));
     bottom->addWidget(chapterLine, 1);
     QLabel* required = makeTextLabel(f.progressText, theme::uiFont(theme::fontSizeSmall, QFont::Bold),
-                                     f.progress >= 1 ? theme::gold : alpha(Qt::white, 0.6), card);
+                                     f.progress >= 1 ? RoleColor(ColorRole::Accent) : RoleColor(ColorRole::Overlay, 0.6),
+                                     card);
     required->setObjectName(QStringLiteral("questRequiredText"));
     bottom->addWidget(required);
     column->addLayout(bottom);
@@ -236,7 +221,7 @@ void QuestMapView::rebuild() {
     const GameState& state = m_ctx.gameControllerProvider().state();
     m_column->addWidget(headerCard(questFigures(state), m_list));
     m_column->addSpacing(theme::spacing);
-    QLabel* heading = makeTextLabel(QStringLiteral("CHAPTER MILESTONES"), theme::capsFont(), theme::textMuted, m_list);
+    QLabel* heading = makeTextLabel(QStringLiteral("CHAPTER MILESTONES"), theme::capsFont(), ColorRole::TextMuted, m_list);
     heading->setObjectName(QStringLiteral("questMilestonesHeading"));
     m_column->addWidget(heading);
     for (const MilestoneCard& card : milestoneCards(state))

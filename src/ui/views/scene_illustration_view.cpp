@@ -29,18 +29,17 @@ QWidget* makeSceneFallback(const QString& path) {
     panel->setObjectName(QStringLiteral("sceneFallback"));
     panel->setAccessibleName(QStringLiteral("fallback_") + path);
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#sceneFallback { background: %1; }").arg(theme::cssColor(theme::background)));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(8);
     column->addStretch(1);
-    column->addWidget(materialIconLabel(QStringLiteral("castle"), theme::gold, 64, panel), 0, Qt::AlignHCenter);
+    column->addWidget(materialIconLabel(QStringLiteral("castle"), ColorRole::Accent, 64, panel), 0, Qt::AlignHCenter);
     column->addSpacing(4);
-    auto* caption = makeCentredTextLabel(sceneCaption(path), theme::uiFont(theme::fontSizeTitle, QFont::Bold), theme::gold, panel);
+    auto* caption = makeCentredTextLabel(sceneCaption(path), theme::uiFont(theme::fontSizeTitle, QFont::Bold), ColorRole::Accent, panel);
     caption->setObjectName(QStringLiteral("sceneFallbackCaption"));
     column->addWidget(caption);
     auto* offline = makeCentredTextLabel(QStringLiteral("SCENE VISUAL OFFLINE"), theme::capsFont(theme::fontSizeSmall, QFont::DemiBold),
-                              theme::textMuted, panel);
+                              ColorRole::TextMuted, panel);
     offline->setObjectName(QStringLiteral("sceneFallbackNote"));
     column->addWidget(offline);
     column->addStretch(1);
@@ -60,14 +59,13 @@ SceneIllustrationView::SceneIllustrationView(AppContext& ctx, QWidget* parent) :
     setObjectName(QStringLiteral("sceneIllustrationView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    m_placeholder = makeIconFallback(QStringLiteral("image"), 96, theme::background);
+    m_placeholder = makeIconFallback(QStringLiteral("image"), 96, ColorRole::Background);
     m_placeholder->setParent(this);
     m_placeholder->setObjectName(QStringLiteral("scenePlaceholder"));
     keepFillingParent(m_placeholder);
 
-    QColor clear = theme::background;
-    clear.setAlpha(0);
-    m_shade = new GradientShade(Qt::Vertical, {{0.0, clear}, {1.0, theme::background}}, this);
+    m_shade = new GradientShade(Qt::Vertical,
+                                {{0.0, RoleColor::withAlpha(ColorRole::Background, 0)}, {1.0, ColorRole::Background}}, this);
     m_shade->setObjectName(QStringLiteral("sceneShade"));
 
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &SceneIllustrationView::sync);
@@ -134,7 +132,7 @@ void SceneIllustrationView::resizeEvent(QResizeEvent* event) {
 
 void SceneIllustrationView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), theme::background);
+    p.fillRect(rect(), theme::color(ColorRole::Background));
 }
 
 } // namespace talevar

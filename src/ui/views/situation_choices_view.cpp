@@ -31,16 +31,15 @@ namespace talevar {
 
 namespace {
 
-const QColor kDescriptionColor{0xD8, 0xDE, 0xE9};
 
 QLabel* makeCaps(const QString& text, QWidget* parent) {
-    return makeTextLabel(text, theme::capsFont(theme::fontSizeSmall + 0.5, QFont::Bold), theme::gold, parent);
+    return makeTextLabel(text, theme::capsFont(theme::fontSizeSmall + 0.5, QFont::Bold), ColorRole::Accent, parent);
 }
 
 QHBoxLayout* headerRow(const QString& iconName, QLabel* label, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(materialIconLabel(iconName, theme::gold, 16, parent), 0, Qt::AlignVCenter);
+    row->addWidget(materialIconLabel(iconName, ColorRole::Accent, 16, parent), 0, Qt::AlignVCenter);
     row->addWidget(label, 1, Qt::AlignVCenter);
     return row;
 }
@@ -78,9 +77,9 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
     column->addLayout(headerRow(QStringLiteral("explore"), m_place, m_content));
     column->addSpacing(10);
     auto* rule = new QWidget(m_content);
+    rule->setObjectName(QStringLiteral("storyRule"));
     rule->setFixedHeight(1);
     rule->setAttribute(Qt::WA_StyledBackground);
-    rule->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 0.12);"));
     column->addWidget(rule);
     column->addSpacing(18);
 
@@ -96,11 +95,7 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
     // Takes the focus when no choice can, so the keyboard stays in the story.
     m_description->setFocusPolicy(Qt::StrongFocus);
     m_description->setAccessibleName(QStringLiteral("Story text"));
-    m_description->setStyleSheet(QStringLiteral("QLabel#descriptionText { border: 2px solid transparent;"
-                                                " border-radius: 6px; padding: 2px; }"
-                                                "QLabel#descriptionText:focus { border-color: %1; }")
-                                     .arg(theme::cssColor(theme::focusRing)));
-    setTextLabelColor(m_description, kDescriptionColor);
+    setTextLabelColor(m_description, ColorRole::StoryText);
     applyStoryFont();
     column->addWidget(m_description);
     column->addSpacing(16);

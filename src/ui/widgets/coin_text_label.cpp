@@ -20,17 +20,17 @@ const QString& CoinTextLabel::coinSign() {
 }
 
 CoinTextLabel::CoinTextLabel(const QString& text, QWidget* parent)
-    : QWidget(parent), m_text(text), m_color(theme::textPrimary), m_coinColor(theme::gold) {
+    : QWidget(parent), m_text(text), m_color(ColorRole::TextPrimary), m_coinColor(ColorRole::Accent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void CoinTextLabel::setColor(const QColor& color) {
+void CoinTextLabel::setColor(RoleColor color) {
     m_color = color;
     update();
 }
 
-void CoinTextLabel::setCoinColor(const QColor& color) {
+void CoinTextLabel::setCoinColor(RoleColor color) {
     m_coinColor = color;
     update();
 }
@@ -61,11 +61,11 @@ void CoinTextLabel::paintEvent(QPaintEvent*) {
     const qreal y = (height() - fm.height()) / 2.0;
     for (int i = 0; i < pieces.size(); ++i) {
         const QString& piece = pieces.at(i);
-        p.setPen(m_color);
+        p.setPen(theme::color(m_color));
         p.drawText(QRectF(x, y, fm.horizontalAdvance(piece) + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, piece);
         x += fm.horizontalAdvance(piece);
         if (i + 1 < pieces.size()) {
-            paintMaterialIcon(p, QRectF(x, y, coinSize(), fm.height()), kCoinGlyph, m_coinColor, coinSize() - 2);
+            paintMaterialIcon(p, QRectF(x, y, coinSize(), fm.height()), kCoinGlyph, theme::color(m_coinColor), coinSize() - 2);
             x += coinSize();
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/palette.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -14,8 +16,8 @@ public:
     explicit CoinTextLabel(const QString& text, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
-    void setColor(const QColor& color);
-    void setCoinColor(const QColor& color);
+    void setColor(RoleColor color);
+    void setCoinColor(RoleColor color);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -29,8 +31,8 @@ private:
     int coinSize() const;
 
     QString m_text;
-    QColor m_color;
-    QColor m_coinColor;
+    RoleColor m_color;
+    RoleColor m_coinColor;
 };
 
 } // namespace talevar

@@ -21,8 +21,6 @@ namespace talevar {
 
 namespace {
 
-const QColor kSuccess{0xA3, 0xBE, 0x8C};
-const QColor kFailure{0xBF, 0x61, 0x6A};
 constexpr int kCardWidth = 340;
 constexpr int kDieSide = 88;
 
@@ -63,18 +61,18 @@ protected:
         // Glow: a few widening, fading outlines.
         p.setBrush(Qt::NoBrush);
         for (int i = 1; i <= 6; ++i) {
-            QColor glow = theme::gold;
+            QColor glow = theme::color(ColorRole::Accent);
             glow.setAlphaF(0.09 - i * 0.012);
             p.setPen(QPen(glow, 3));
             const qreal grow = i * 2.5;
             p.drawRoundedRect(square.adjusted(-grow, -grow, grow, grow), 16 + grow, 16 + grow);
         }
-        p.setPen(QPen(theme::gold, 2));
-        p.setBrush(theme::surfaceLow);
+        p.setPen(QPen(theme::color(ColorRole::Accent), 2));
+        p.setBrush(theme::color(ColorRole::SurfaceLow));
         p.drawRoundedRect(square, 16, 16);
         QFont font = theme::uiFont(26, QFont::Bold);
         p.setFont(font);
-        p.setPen(theme::textPrimary);
+        p.setPen(theme::color(ColorRole::TextPrimary));
         p.drawText(square, Qt::AlignCenter, m_text);
     }
 
@@ -103,7 +101,7 @@ QString rollVerdictText(const RollOutcome& outcome, int dc) {
 }
 
 QColor rollVerdictColor(const RollOutcome& outcome) {
-    return outcome.success ? kSuccess : kFailure;
+    return theme::color(outcome.success ? ColorRole::RollSuccess : ColorRole::RollFailure);
 }
 
 DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallback onRoll)
@@ -119,14 +117,12 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     m_card->setObjectName(QStringLiteral("diceRollCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
     m_card->setFixedWidth(kCardWidth);
-    m_card->setStyleSheet(QStringLiteral("#diceRollCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                              .arg(theme::cssColor(theme::surface), theme::cssColor(theme::gold)));
 
     auto* title = makeCentredTextLabel(QStringLiteral("SKILL CHECK"), theme::capsFont(theme::fontSizeSmall, QFont::Bold),
-                            theme::gold, m_card);
+                            ColorRole::Accent, m_card);
     title->setObjectName(QStringLiteral("diceRollTitle"));
     auto* headline = makeCentredTextLabel(checkHeadlineText(details), theme::uiFont(theme::fontSizeTitle, QFont::Bold),
-                               theme::textPrimary, m_card);
+                               ColorRole::TextPrimary, m_card);
     headline->setObjectName(QStringLiteral("diceRollHeadline"));
     m_die = new detail::DieFace(m_card);
 
@@ -139,11 +135,9 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     m_resultPanel = new QWidget(outcomeSlot);
     m_resultPanel->setObjectName(QStringLiteral("diceRollResult"));
     m_resultPanel->setAttribute(Qt::WA_StyledBackground);
-    m_resultPanel->setStyleSheet(QStringLiteral("#diceRollResult { background: %1; border-radius: 12px; }")
-                                     .arg(theme::cssColor(theme::surfaceLow)));
-    m_formula = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody), theme::textSecondary, m_resultPanel);
+    m_formula = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody), ColorRole::TextSecondary, m_resultPanel);
     m_formula->setObjectName(QStringLiteral("diceRollFormula"));
-    m_verdict = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody + 1, QFont::Bold), theme::textPrimary, m_resultPanel);
+    m_verdict = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody + 1, QFont::Bold), ColorRole::TextPrimary, m_resultPanel);
     m_verdict->setObjectName(QStringLiteral("diceRollVerdict"));
     auto* resultLayout = new QVBoxLayout(m_resultPanel);
     resultLayout->setContentsMargins(16, 12, 16, 12);
@@ -152,7 +146,7 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     resultLayout->addWidget(m_verdict);
     m_outcomePages->addWidget(m_resultPanel);
 
-    m_errorLabel = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody), theme::dangerLight, outcomeSlot);
+    m_errorLabel = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody), ColorRole::DangerLight, outcomeSlot);
     m_errorLabel->setObjectName(QStringLiteral("diceRollError"));
     m_outcomePages->addWidget(m_errorLabel);
 
@@ -252,7 +246,7 @@ void DiceRollDialog::showResult() {
         m_die->setText(QString::number(m_outcome->naturalRoll));
         m_formula->setText(rollFormulaText(*m_outcome));
         m_verdict->setText(rollVerdictText(*m_outcome, m_choice.rollDetails ? m_choice.rollDetails->dc : 0));
-        setTextLabelColor(m_verdict, rollVerdictColor(*m_outcome));
+        setTextLabelColor(m_verdict, m_outcome->success ? ColorRole::RollSuccess : ColorRole::RollFailure);
         m_outcomePages->setCurrentWidget(m_resultPanel);
         m_buttonPages->setCurrentWidget(m_continue);
     } else {
@@ -311,7 +305,7 @@ void DiceRollDialog::mousePressEvent(QMouseEvent* event) {
 
 void DiceRollDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), theme::scrim);
+    p.fillRect(rect(), theme::color(ColorRole::Scrim));
 }
 
 bool DiceRollDialog::focusNextPrevChild(bool) {

@@ -35,8 +35,6 @@ constexpr int kTransferTimeoutMs = 30000;
 // Pictures larger than this are not pictures we want; stop downloading them.
 constexpr qint64 kMaxDownloadBytes = 32LL * 1024 * 1024;
 
-const QColor kPlaceholderCentre{0x2B, 0x3A, 0x52};
-const QColor kPlaceholderEdge{0x05, 0x08, 0x0F};
 
 // Process-wide picture caches, UI thread only. Costs are in KiB.
 struct PictureCaches {
@@ -477,11 +475,11 @@ void DynamicAssetImage::paintPlaceholder(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
     QRadialGradient gradient(r.center(), std::hypot(r.width(), r.height()) / 2);
-    gradient.setColorAt(0.0, kPlaceholderCentre);
-    gradient.setColorAt(1.0, kPlaceholderEdge);
+    gradient.setColorAt(0.0, theme::color(ColorRole::PlaceholderCentre));
+    gradient.setColorAt(1.0, theme::color(ColorRole::PlaceholderEdge));
     painter.fillRect(r, gradient);
     const int glyph = std::clamp(static_cast<int>(std::min(r.width(), r.height()) * 0.35), 12, 96);
-    paintMaterialIcon(painter, r, QStringLiteral("landscape"), theme::gold, glyph);
+    paintMaterialIcon(painter, r, QStringLiteral("landscape"), theme::color(ColorRole::Accent), glyph);
 }
 
 void DynamicAssetImage::resizeEvent(QResizeEvent* event) {

@@ -19,7 +19,7 @@ constexpr qsizetype kKeptWidths = 4;
 } // namespace
 
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
-    : QWidget(parent), m_text(text), m_maxLines(std::max(1, maxLines)), m_color(theme::textPrimary) {
+    : QWidget(parent), m_text(text), m_maxLines(std::max(1, maxLines)), m_color(ColorRole::TextPrimary) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(m_maxLines > 1);
@@ -33,7 +33,7 @@ void ElidedLabel::setText(const QString& text) {
     update();
 }
 
-void ElidedLabel::setColor(const QColor& color) {
+void ElidedLabel::setColor(RoleColor color) {
     m_color = color;
     update();
 }
@@ -131,7 +131,7 @@ QSize ElidedLabel::minimumSizeHint() const {
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(font());
-    p.setPen(m_color);
+    p.setPen(theme::color(m_color));
     const QFontMetrics fm(font());
     const Laid laid = laidOut(width());
     const int blockHeight = static_cast<int>(laid.lines.size()) * fm.lineSpacing();

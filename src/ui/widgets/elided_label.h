@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/palette.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -21,7 +23,7 @@ public:
     QString text() const { return m_text; }
     void setText(const QString& text);
     int maxLines() const { return m_maxLines; }
-    void setColor(const QColor& color);
+    void setColor(RoleColor color);
     void setAlignment(Qt::Alignment alignment);
     // True when the last shown line had to be cut.
     bool isElided() const;
@@ -51,7 +53,7 @@ private:
 
     QString m_text;
     int m_maxLines = 1;
-    QColor m_color;
+    RoleColor m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     mutable QFont m_keptFont;
     mutable int m_naturalWidth = -1;

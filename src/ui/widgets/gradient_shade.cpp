@@ -1,5 +1,7 @@
 #include "ui/widgets/gradient_shade.h"
 
+#include "ui/kit/theme.h"
+
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -25,18 +27,26 @@ private:
 
 } // namespace
 
-GradientShade::GradientShade(Qt::Orientation orientation, const QGradientStops& stops, QWidget* parent)
-    : QWidget(parent), m_orientation(orientation), m_stops(stops) {
+GradientShade::GradientShade(Qt::Orientation orientation, std::vector<Stop> stops, QWidget* parent)
+    : QWidget(parent), m_orientation(orientation), m_stops(std::move(stops)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+}
+
+QGradientStops GradientShade::stops() const {
+    QGradientStops stops;
+    stops.reserve(qsizetype(m_stops.size()));
+    for (const auto& [at, color] : m_stops)
+        stops.append({at, theme::color(color)});
+    return stops;
 }
 
 void GradientShade::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QPointF end = m_orientation == Qt::Vertical ? QPointF(0, height()) : QPointF(width(), 0);
     QLinearGradient gradient(QPointF(0, 0), end);
-    gradient.setStops(m_stops);
+    gradient.setStops(stops());
     p.fillRect(rect(), gradient);
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "ui/kit/palette.h"
+
 #include <QGradientStops>
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 namespace talevar {
 
@@ -10,16 +15,19 @@ namespace talevar {
 class GradientShade : public QWidget {
     Q_OBJECT
 public:
-    GradientShade(Qt::Orientation orientation, const QGradientStops& stops, QWidget* parent = nullptr);
+    // A stop: where it is, from 0 to 1, and its colour as a role of the active palette.
+    using Stop = std::pair<qreal, RoleColor>;
+    GradientShade(Qt::Orientation orientation, std::vector<Stop> stops, QWidget* parent = nullptr);
 
-    const QGradientStops& stops() const { return m_stops; }
+    // The stops in the active palette's colours.
+    QGradientStops stops() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Qt::Orientation m_orientation;
-    QGradientStops m_stops;
+    std::vector<Stop> m_stops;
 };
 
 // Keeps child covering its parent's whole area (inset by margins) as the parent resizes,

@@ -12,7 +12,7 @@ namespace {
 
 class IconFallback final : public QWidget {
 public:
-    IconFallback(const QString& iconName, int iconSize, const QColor& fill)
+    IconFallback(const QString& iconName, int iconSize, RoleColor fill)
         : m_icon(iconName), m_size(iconSize), m_fill(fill) {
         setObjectName(QStringLiteral("iconFallback"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -22,19 +22,19 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), m_fill);
-        paintMaterialIcon(p, QRectF(rect()), m_icon, theme::textMuted, m_size);
+        p.fillRect(rect(), theme::color(m_fill));
+        paintMaterialIcon(p, QRectF(rect()), m_icon, theme::color(ColorRole::TextMuted), m_size);
     }
 
 private:
     QString m_icon;
     int m_size;
-    QColor m_fill;
+    RoleColor m_fill;
 };
 
 } // namespace
 
-QWidget* makeIconFallback(const QString& iconName, int iconSize, const QColor& fill) {
+QWidget* makeIconFallback(const QString& iconName, int iconSize, RoleColor fill) {
     return new IconFallback(iconName, iconSize, fill);
 }
 

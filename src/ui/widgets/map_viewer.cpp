@@ -1,5 +1,7 @@
 #include "ui/widgets/map_viewer.h"
 
+#include "ui/kit/theme.h"
+
 #include <QApplication>
 #include <QGestureEvent>
 #include <QHelpEvent>
@@ -40,6 +42,8 @@ MapViewer::MapViewer(QWidget* parent) : QWidget(parent) {
 MapViewer::~MapViewer() = default;
 
 void MapViewer::setPainter(std::unique_ptr<MapCanvasPainter> painter, const QSizeF& canvasSize) {
+    if (painter)
+        painter->setPalette(theme::ThemeManager::instance().palette());
     const bool changed = !m_painter || !painter || painter->shouldRepaint(*m_painter) || canvasSize != m_canvasSize;
     m_painter = std::move(painter);
     m_canvasSize = canvasSize;
@@ -81,9 +85,11 @@ std::optional<MapCanvasPainter::RoomHit> MapViewer::roomAt(const QPointF& viewer
 void MapViewer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!m_painter) {
-        painter.fillRect(rect(), mapcolors::background);
+        painter.fillRect(rect(), theme::color(ColorRole::MapBackground));
         return;
     }
+    // The active palette, looked up now: the picture is drawn again when it differs.
+    m_painter->setPalette(theme::ThemeManager::instance().palette());
     m_picture.paint(painter, *m_painter, {canvasSize(), m_scale, m_translation, size()});
 }
 

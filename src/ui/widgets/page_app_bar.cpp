@@ -55,11 +55,10 @@ PageAppBar::PageAppBar(const QString& titleIcon, const QString& title, QWidget* 
     auto* titleRow = new QHBoxLayout(titleBox);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(theme::spacing);
-    titleRow->addWidget(materialIconLabel(titleIcon, theme::gold, 22, titleBox));
+    titleRow->addWidget(materialIconLabel(titleIcon, ColorRole::Accent, 22, titleBox));
     auto* titleLabel = new QLabel(title, titleBox);
     titleLabel->setObjectName(QStringLiteral("pageTitle"));
     titleLabel->setFont(theme::capsFont(theme::fontSizeTitle, QFont::Bold));
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::cssColor(theme::gold)));
     titleRow->addWidget(titleLabel);
 
     m_actions = new QWidget(this);
@@ -82,7 +81,7 @@ QToolButton* PageAppBar::createIconButton(const QString& iconName, const QString
     button->setObjectName(objectName);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setIcon(materialIcon(iconName, theme::gold, theme::iconSize));
+    button->setIcon(materialIcon(iconName, ColorRole::Accent, theme::iconSize));
     button->setIconSize(QSize(theme::iconSize, theme::iconSize));
     button->setFixedSize(kButtonSize, kButtonSize);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -116,9 +115,11 @@ void PageAppBar::balanceSides() {
 QVBoxLayout* setUpPage(QWidget* page, const QString& objectName) {
     page->setObjectName(objectName);
     page->setAutoFillBackground(true);
-    QPalette pal = page->palette();
-    pal.setColor(QPalette::Window, theme::background);
-    page->setPalette(pal);
+    theme::bindColors(page, [page] {
+        QPalette pal = page->palette();
+        pal.setColor(QPalette::Window, theme::color(ColorRole::Background));
+        page->setPalette(pal);
+    });
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -127,8 +128,8 @@ QVBoxLayout* setUpPage(QWidget* page, const QString& objectName) {
 
 void PageAppBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), theme::surface);
-    p.setPen(theme::outline);
+    p.fillRect(rect(), theme::color(ColorRole::Surface));
+    p.setPen(theme::color(ColorRole::Outline));
     p.drawLine(0, height() - 1, width(), height() - 1);
 }
 

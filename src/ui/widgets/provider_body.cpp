@@ -15,7 +15,7 @@ ProviderBody::ProviderBody(int maxContentWidth, QWidget* parent) : QStackedWidge
     auto* loadingLayout = new QVBoxLayout(loading);
     m_spinner = new ProgressSpinner(loading);
     m_spinner->setObjectName(QStringLiteral("bodySpinner"));
-    m_spinner->setColor(theme::gold);
+    m_spinner->setColor(ColorRole::Accent);
     loadingLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     addWidget(loading);
 
@@ -56,9 +56,9 @@ void ProviderBody::showLoading() {
     setCurrentIndex(0);
 }
 
-void ProviderBody::showMessage(const QString& text, const QColor& color) {
+void ProviderBody::showMessage(const QString& text, ColorRole color) {
     m_message->setText(text);
-    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(theme::cssColor(color)));
+    theme::setLabelRole(m_message, color);
     setCurrentIndex(1);
 }
 
@@ -86,12 +86,12 @@ void ProviderBody::focusCard(QWidget* card) {
     m_scroll->ensureWidgetVisible(card);
 }
 
-QColor ProviderBody::failedColor() {
-    return theme::danger;
+ColorRole ProviderBody::failedColor() {
+    return ColorRole::Danger;
 }
 
-QColor ProviderBody::emptyColor() {
-    return theme::textMuted;
+ColorRole ProviderBody::emptyColor() {
+    return ColorRole::TextMuted;
 }
 
 QString ProviderBody::message() const {

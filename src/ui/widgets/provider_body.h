@@ -2,6 +2,8 @@
 
 #include "core/state/async_provider.h"
 
+#include "ui/kit/palette.h"
+
 #include <QColor>
 #include <QList>
 #include <QStackedWidget>
@@ -24,7 +26,7 @@ public:
     explicit ProviderBody(int maxContentWidth, QWidget* parent = nullptr);
 
     void showLoading();
-    void showMessage(const QString& text, const QColor& color);
+    void showMessage(const QString& text, ColorRole color);
     // Replaces the cards; the body takes ownership.
     void showCards(const QList<QWidget*>& cards);
 
@@ -61,8 +63,8 @@ public:
     QList<QWidget*> cards() const { return m_cards; }
 
 private:
-    static QColor failedColor();
-    static QColor emptyColor();
+    static ColorRole failedColor();
+    static ColorRole emptyColor();
 
     ProgressSpinner* m_spinner = nullptr;
     QLabel* m_message = nullptr;

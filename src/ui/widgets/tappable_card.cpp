@@ -35,13 +35,13 @@ protected:
         p.fillPath(corners.subtracted(rounded), m_card->outsideColor());
 
         if (m_card->isDown())
-            p.fillPath(rounded, QColor(255, 255, 255, 20));
+            p.fillPath(rounded, theme::color(ColorRole::Overlay, 20));
         else if (m_card->underMouse())
-            p.fillPath(rounded, QColor(255, 255, 255, 10));
+            p.fillPath(rounded, theme::color(ColorRole::Overlay, 10));
 
         const bool focused = m_card->hasFocus() && m_card->focusPolicy() != Qt::NoFocus;
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(focused ? theme::goldLight : m_card->borderColor(), focused ? 2.0 : 1.0));
+        p.setPen(QPen(focused ? theme::color(ColorRole::AccentLight) : m_card->borderColor(), focused ? 2.0 : 1.0));
         p.drawRoundedRect(focused ? outer.adjusted(1, 1, -1, -1) : inner, radius, radius);
     }
 
@@ -52,7 +52,7 @@ private:
 } // namespace detail
 
 TappableCard::TappableCard(QWidget* parent)
-    : QAbstractButton(parent), m_fill(theme::surface), m_border(theme::outline), m_outside(theme::background) {
+    : QAbstractButton(parent), m_fill(ColorRole::Surface), m_border(ColorRole::Outline), m_outside(ColorRole::Background) {
     setFocusPolicy(Qt::StrongFocus);
     // A card narrows with the list that holds it, down to its content's minimum (its texts
     // elide or reflow); a button's usual policy would keep it at its natural width and let
@@ -65,17 +65,29 @@ TappableCard::TappableCard(QWidget* parent)
     m_overlay = new detail::CardFrameOverlay(this);
 }
 
-void TappableCard::setFillColor(const QColor& color) {
+QColor TappableCard::fillColor() const {
+    return theme::color(m_fill);
+}
+
+QColor TappableCard::borderColor() const {
+    return theme::color(m_border);
+}
+
+QColor TappableCard::outsideColor() const {
+    return theme::color(m_outside);
+}
+
+void TappableCard::setFillColor(RoleColor color) {
     m_fill = color;
     update();
 }
 
-void TappableCard::setBorderColor(const QColor& color) {
+void TappableCard::setBorderColor(RoleColor color) {
     m_border = color;
     m_overlay->update();
 }
 
-void TappableCard::setOutsideColor(const QColor& color) {
+void TappableCard::setOutsideColor(RoleColor color) {
     m_outside = color;
     m_overlay->update();
 }
@@ -90,7 +102,7 @@ void TappableCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_fill);
+    p.setBrush(fillColor());
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include "ui/kit/palette.h"
+
 #include <QColor>
 
 namespace talevar {
@@ -19,15 +21,15 @@ class TappableCard : public QAbstractButton {
 public:
     explicit TappableCard(QWidget* parent = nullptr);
 
-    void setFillColor(const QColor& color);
-    void setBorderColor(const QColor& color);
+    void setFillColor(RoleColor color);
+    void setBorderColor(RoleColor color);
     // The colour behind the card, painted into the rounded-off corners.
-    void setOutsideColor(const QColor& color);
+    void setOutsideColor(RoleColor color);
     void setCornerRadius(int radius);
 
-    QColor fillColor() const { return m_fill; }
-    QColor borderColor() const { return m_border; }
-    QColor outsideColor() const { return m_outside; }
+    QColor fillColor() const;
+    QColor borderColor() const;
+    QColor outsideColor() const;
     int cornerRadius() const { return m_radius; }
 
 protected:
@@ -39,9 +41,9 @@ protected:
 
 private:
     detail::CardFrameOverlay* m_overlay = nullptr;
-    QColor m_fill;
-    QColor m_border;
-    QColor m_outside;
+    RoleColor m_fill;
+    RoleColor m_border;
+    RoleColor m_outside;
     int m_radius = 12;
 };
 

@@ -1,10 +1,29 @@
 #include "ui/widgets/text_label.h"
 
+#include "ui/kit/theme.h"
+
 #include <QLabel>
 
 namespace talevar {
 
-QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+namespace {
+
+// The label's colour is kept as a role and an opacity in two properties, and worked out again
+// from them after each theme change.
+constexpr const char* kRoleProperty = "textColorRole";
+constexpr const char* kOpacityProperty = "textColorOpacity";
+
+void applyTextColor(QLabel* label) {
+    const RoleColor color(ColorRole(label->property(kRoleProperty).toInt()),
+                          label->property(kOpacityProperty).toReal());
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, theme::color(color));
+    label->setPalette(pal);
+}
+
+} // namespace
+
+QLabel* makeTextLabel(const QString& text, const QFont& font, RoleColor color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
@@ -13,17 +32,21 @@ QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& colo
     return label;
 }
 
-QLabel* makeCentredTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+QLabel* makeCentredTextLabel(const QString& text, const QFont& font, RoleColor color, QWidget* parent) {
     QLabel* label = makeTextLabel(text, font, color, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
 }
 
-void setTextLabelColor(QLabel* label, const QColor& color) {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+void setTextLabelColor(QLabel* label, RoleColor color) {
+    const bool bound = label->property(kRoleProperty).isValid();
+    label->setProperty(kRoleProperty, int(color.role));
+    label->setProperty(kOpacityProperty, color.opacity);
+    if (bound)
+        applyTextColor(label);
+    else
+        theme::bindColors(label, [label] { applyTextColor(label); });
 }
 
 } // namespace talevar

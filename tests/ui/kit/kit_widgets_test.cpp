@@ -143,9 +143,9 @@ TEST(ChipTest, DrawsItsToneColour) {
         Chip::Tone tone;
         QColor expected;
     };
-    const Case cases[] = {{Chip::Tone::Danger, theme::dangerLight},
-                          {Chip::Tone::Accent, theme::gold},
-                          {Chip::Tone::Success, theme::success}};
+    const Case cases[] = {{Chip::Tone::Danger, theme::color(ColorRole::DangerLight)},
+                          {Chip::Tone::Accent, theme::color(ColorRole::Accent)},
+                          {Chip::Tone::Success, theme::color(ColorRole::Success)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.name().toStdString());
         Chip chip(QStringLiteral("menu_book"), QStringLiteral("Installed 2 of 5 Chapters"), c.tone);
@@ -166,7 +166,7 @@ TEST(StatPillTest, ShowsItsLabelInCapitalsAndUpdatesItsValue) {
     pill.setValue(QStringLiteral("150"));
     EXPECT_EQ(value->text(), QStringLiteral("150"));
     pill.resize(pill.sizeHint());
-    EXPECT_GT(pixelsNear(pill.grab().toImage(), theme::gold), 10);
+    EXPECT_GT(pixelsNear(pill.grab().toImage(), theme::color(ColorRole::Accent)), 10);
 }
 
 TEST(ProgressSpinnerTest, AnimatesOnlyWhileShownAndDrawsInGold) {
@@ -178,7 +178,7 @@ TEST(ProgressSpinnerTest, AnimatesOnlyWhileShownAndDrawsInGold) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(spinner->isAnimating());
     QTest::qWait(100);
-    EXPECT_GT(pixelsNear(spinner->grab().toImage(), theme::gold), 10);
+    EXPECT_GT(pixelsNear(spinner->grab().toImage(), theme::color(ColorRole::Accent)), 10);
     spinner->hide();
     EXPECT_FALSE(spinner->isAnimating());
 }
@@ -193,11 +193,11 @@ TEST(ProgressSpinnerTest, ShareDoneStandsStillAndFillsClockwiseFromTheTop) {
     EXPECT_FALSE(spinner->isAnimating());
     // A quarter: the upper right of the ring is gold, the lower left only the faint track.
     const QImage quarter = spinner->grab().toImage();
-    EXPECT_GT(pixelsNear(quarter.copy(20, 0, 20, 20), theme::gold), 10);
-    EXPECT_EQ(pixelsNear(quarter.copy(0, 20, 20, 20), theme::gold), 0);
+    EXPECT_GT(pixelsNear(quarter.copy(20, 0, 20, 20), theme::color(ColorRole::Accent)), 10);
+    EXPECT_EQ(pixelsNear(quarter.copy(0, 20, 20, 20), theme::color(ColorRole::Accent)), 0);
     spinner->setProgress(7.0); // clamped to the whole ring
     EXPECT_EQ(spinner->progress(), std::optional<qreal>(1.0));
-    EXPECT_GT(pixelsNear(spinner->grab().toImage().copy(0, 20, 20, 20), theme::gold), 10);
+    EXPECT_GT(pixelsNear(spinner->grab().toImage().copy(0, 20, 20, 20), theme::color(ColorRole::Accent)), 10);
     spinner->setProgress(std::nullopt);
     EXPECT_TRUE(spinner->isAnimating());
 }

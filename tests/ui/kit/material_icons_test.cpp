@@ -126,7 +126,7 @@ TEST(MaterialIconsTest, TheOutlinedShieldIsDrawnAsAnEdgeWithAFilledCross) {
 }
 
 TEST(MaterialIconsTest, DisabledIconsAreDimmed) {
-    const QIcon icon = materialIcon(QStringLiteral("lock"), theme::gold, 24);
+    const QIcon icon = materialIcon(QStringLiteral("lock"), ColorRole::Accent, 24);
     const QImage normal = icon.pixmap(24, QIcon::Normal).toImage();
     const QImage disabled = icon.pixmap(24, QIcon::Disabled).toImage();
     int normalAlpha = 0;
@@ -142,7 +142,7 @@ TEST(MaterialIconsTest, DisabledIconsAreDimmed) {
 }
 
 TEST(MaterialIconsTest, IconsAreDrawnAtTheAskedDensityUpToTwiceTheirSize) {
-    const QIcon icon = materialIcon(QStringLiteral("lock"), theme::gold, 24);
+    const QIcon icon = materialIcon(QStringLiteral("lock"), ColorRole::Accent, 24);
     for (const qreal dpr : {1.0, 2.0}) {
         SCOPED_TRACE(dpr);
         const QPixmap pixmap = icon.pixmap(QSize(24, 24), dpr);

@@ -79,6 +79,11 @@ bool ringShown(QWidget* card) {
     return card->findChild<ProgressSpinner*>(QStringLiteral("installRing"))->isVisibleTo(card);
 }
 
+// The pill's fill as drawn, just inside its (clear) border.
+QColor pillFill(QPushButton* pill) {
+    return pill->grab().toImage().pixelColor(4, pill->height() / 2);
+}
+
 QPushButton* pill(QWidget* modal) {
     return modal->findChild<QPushButton*>(QStringLiteral("environmentPill"));
 }
@@ -96,7 +101,7 @@ TEST(CampaignStoreModal, PillSwitchesBetweenTheDevelopmentAndTheProductionServer
 
     CampaignStoreModal* modal = s.open();
     EXPECT_EQ(pill(modal)->text(), QStringLiteral("127.0.0.1:%1").arg(s.store.server().port()));
-    EXPECT_TRUE(pill(modal)->styleSheet().contains(theme::cssColor(QColor(0x4C, 0x56, 0x6A))));
+    EXPECT_EQ(pillFill(pill(modal)), QColor(0x4C, 0x56, 0x6A));
     EXPECT_EQ(catalogCards(modal).size(), 1);
 
     QTest::mouseClick(pill(modal), Qt::LeftButton);
@@ -104,7 +109,7 @@ TEST(CampaignStoreModal, PillSwitchesBetweenTheDevelopmentAndTheProductionServer
     EXPECT_TRUE(catalogSpinnerShown(modal));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->isCatalogLoading(); }, kWait));
     EXPECT_EQ(pill(modal)->text(), QStringLiteral("127.0.0.1"));
-    EXPECT_TRUE(pill(modal)->styleSheet().contains(theme::cssColor(QColor(0x5E, 0x81, 0xAC))));
+    EXPECT_EQ(pillFill(pill(modal)), QColor(0x5E, 0x81, 0xAC));
     EXPECT_NE(cardOf(modal, QStringLiteral("Prod Two")), nullptr);
     EXPECT_EQ(catalogCards(modal).size(), 2);
 
@@ -271,7 +276,7 @@ bool samePixels(const QImage& a, const QImage& b, const QRect& area) {
 }
 
 bool nearRing(const QColor& c) {
-    const QColor ring = theme::focusRing;
+    const QColor ring = theme::color(ColorRole::FocusRing);
     return std::abs(c.red() - ring.red()) <= 24 && std::abs(c.green() - ring.green()) <= 24 &&
            std::abs(c.blue() - ring.blue()) <= 24;
 }

@@ -98,9 +98,9 @@ TEST_F(LocationMapViewTest, DrawsTheCurrentRoomAndBothKindsOfPassage) {
 
     // The current room's border: gold along the top edge of its octagon (38 above the centre).
     const QColor border = canvasPixel(image, tower + QPointF(0, -38));
-    EXPECT_TRUE(near(border, mapcolors::gold)) << describe(border);
+    EXPECT_TRUE(near(border, Palette::dark().color(ColorRole::MapAccent))) << describe(border);
     // The other rooms' borders are not gold.
-    EXPECT_FALSE(near(canvasPixel(image, cellar + QPointF(0, -38)), mapcolors::gold));
+    EXPECT_FALSE(near(canvasPixel(image, cellar + QPointF(0, -38)), Palette::dark().color(ColorRole::MapAccent)));
 
     // Yard -> Tower is one-way: a solid gold arrowhead sits at the middle of the line, a
     // little off the line itself; a quarter of the way along there is none.
@@ -108,17 +108,17 @@ TEST_F(LocationMapViewTest, DrawsTheCurrentRoomAndBothKindsOfPassage) {
     const QPointF u(std::cos(theta), std::sin(theta)), across(-u.y(), u.x());
     const QPointF mid = (yard + tower) / 2;
     const QColor head = canvasPixel(image, mid - 4 * u + 2.5 * across);
-    EXPECT_TRUE(near(head, mapcolors::gold, 8)) << describe(head);
+    EXPECT_TRUE(near(head, Palette::dark().color(ColorRole::MapAccent), 8)) << describe(head);
     const QPointF quarter = (yard + 38 * u) + ((tower - 38 * u) - (yard + 38 * u)) / 4;
-    EXPECT_FALSE(near(canvasPixel(image, quarter - 4 * u + 2.5 * across), mapcolors::gold, 60));
+    EXPECT_FALSE(near(canvasPixel(image, quarter - 4 * u + 2.5 * across), Palette::dark().color(ColorRole::MapAccent), 60));
 
     // Yard <-> Cellar is two-way: slate at its middle and no arrowhead beside it.
     // Sampled on the centre of a stroke, the pixel lies wholly inside it whatever the pan.
     const QPointF flatMid = (yard + cellar) / 2;
     const QColor line = canvasPixel(image, flatMid);
-    EXPECT_TRUE(near(line, mapcolors::slate)) << describe(line);
-    EXPECT_FALSE(near(canvasPixel(image, flatMid + QPointF(-4, -3)), mapcolors::gold, 60));
-    EXPECT_FALSE(near(canvasPixel(image, flatMid + QPointF(-4, -3)), mapcolors::slate, 20));
+    EXPECT_TRUE(near(line, Palette::dark().color(ColorRole::MapRoomBorder))) << describe(line);
+    EXPECT_FALSE(near(canvasPixel(image, flatMid + QPointF(-4, -3)), Palette::dark().color(ColorRole::MapAccent), 60));
+    EXPECT_FALSE(near(canvasPixel(image, flatMid + QPointF(-4, -3)), Palette::dark().color(ColorRole::MapRoomBorder), 20));
 }
 
 TEST_F(LocationMapViewTest, KeysPanZoomAndFitAgain) {
@@ -206,7 +206,7 @@ TEST_F(LocationMapViewTest, ADragCopiesThePictureAndShowsTheSameMap) {
     const MapCanvasPainter map(*state.story, state.visitedNodeIds, state.currentNodeId, view->layout().positions);
     const auto paintedDirectly = [&] {
         QImage image(viewer->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(mapcolors::background);
+        image.fill(Palette::dark().color(ColorRole::MapBackground));
         QPainter painter(&image);
         painter.translate(viewer->translation());
         painter.scale(viewer->scale(), viewer->scale());

@@ -58,7 +58,7 @@ QImage blankViewport(qreal dpr) {
 // The map painted at once into the viewport, as the viewer did before it kept a picture.
 QImage paintedDirectly(const Explored& e, const MapViewTransform& view, qreal dpr) {
     QImage image = blankViewport(dpr);
-    image.fill(mapcolors::background);
+    image.fill(Palette::dark().color(ColorRole::MapBackground));
     QPainter painter(&image);
     painter.setClipRect(QRect(QPoint(), view.viewport));
     painter.translate(view.translation);
@@ -163,7 +163,7 @@ TEST(MapPictureCache, DrawsThePictureAgainOnlyWhenAPanCannotShowIt) {
     // Beside the map the viewport shows only background.
     MapPictureCache cache(whole);
     QImage blank = blankViewport(1);
-    blank.fill(mapcolors::background);
+    blank.fill(Palette::dark().color(ColorRole::MapBackground));
     EXPECT_EQ(shownFromCache(e, cache, moved({5000, 0}), 1), blank);
     EXPECT_EQ(cache.renderCount(), 0);
     // A new painter is drawn at the next paint, even with the view unchanged.
@@ -194,7 +194,7 @@ TEST(MapCanvasPainter, LeavesOutOnlyWhatDrawsNothingInTheExposedArea) {
                                           << c.exposed.y());
         const auto painted = [&](bool all) {
             QImage image(kViewport, QImage::Format_ARGB32_Premultiplied);
-            image.fill(mapcolors::background);
+            image.fill(Palette::dark().color(ColorRole::MapBackground));
             QPainter painter(&image);
             painter.translate(QPointF(5.5, 5.25) - c.exposed.topLeft() * c.scale);
             painter.scale(c.scale, c.scale);
@@ -207,7 +207,7 @@ TEST(MapCanvasPainter, LeavesOutOnlyWhatDrawsNothingInTheExposedArea) {
         };
         const QImage everything = painted(true);
         QImage blank(kViewport, QImage::Format_ARGB32_Premultiplied);
-        blank.fill(mapcolors::background);
+        blank.fill(Palette::dark().color(ColorRole::MapBackground));
         ASSERT_NE(everything, blank) << "nothing is drawn there";
         EXPECT_EQ(painted(false), everything);
     }

@@ -373,12 +373,13 @@ TEST_F(DynamicAssetImageTest, BuiltInPlaceholderIsAGradientBoxWithAGoldLandscape
     const QColor corner = shot.pixelColor(0, 0);
     EXPECT_LT(corner.red() + corner.green() + corner.blue(), 60);
     int goldPixels = 0;
+    const QColor gold = theme::color(ColorRole::Accent);
     const QRect middle(shot.width() / 4, shot.height() / 4, shot.width() / 2, shot.height() / 2);
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
             const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - theme::gold.red()) < 30 && std::abs(c.green() - theme::gold.green()) < 30 &&
-                std::abs(c.blue() - theme::gold.blue()) < 30) {
+            if (std::abs(c.red() - gold.red()) < 30 && std::abs(c.green() - gold.green()) < 30 &&
+                std::abs(c.blue() - gold.blue()) < 30) {
                 ++goldPixels;
                 EXPECT_TRUE(middle.contains(x, y)) << x << "," << y;
             }
