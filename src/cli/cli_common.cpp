@@ -1,5 +1,6 @@
 #include "cli/cli_common.h"
 
+#include "core/json/json_syntax_fault.h"
 #include "core/services/storage_files.h"
 #include "core/state/game_controller.h"
 #include "core/util/text.h"
@@ -127,6 +128,17 @@ QByteArray readInputFile(const QString& path) {
     return f.readAll();
 }
 
+QString readingErrorText(const QByteArray& text, const FormatError& e) {
+    if (e.message().startsWith(QLatin1String("invalid JSON")))
+        if (const std::optional<json::JsonSyntaxFault> fault = json::findJsonSyntaxFault(text))
+            return fault->text();
+    return e.message();
+}
+
+void failUnreadable(const QString& file, const QByteArray& text, const FormatError& e) {
+    failBadInput(file + QStringLiteral(": ") + readingErrorText(text, e));
+}
+
 QString cleanFolderPath(const QString& path) {
     QString clean = withForwardSlashes(path);
     while (clean.size() > 1 && clean.endsWith(QLatin1Char('/')))
@@ -203,11 +215,12 @@ CampaignManifest campaignNamed(const QString& key, const CampaignStorageService&
     if (QFileInfo(key).isDir()) {
         if (!isCampaignFolder(key))
             failBadInput(QStringLiteral("%1: the folder holds no campaign.json").arg(key));
-        const QString folder = QFileInfo(key).absoluteFilePath();
+        const QString folder = cleanFolderPath(QFileInfo(key).absoluteFilePath());
         try {
             return readCampaignFolder(folder);
         } catch (const FormatError& e) {
-            failBadInput(cleanFolderPath(folder) + QStringLiteral("/campaign.json: ") + e.message());
+            const QString file = folder + QStringLiteral("/campaign.json");
+            failUnreadable(file, readInputFile(file), e);
         }
     }
     for (const CampaignManifest& c : campaigns.loadAllInstalledCampaigns())

@@ -83,6 +83,11 @@ void printJson(const Json& value);
 
 // Whole file; kExitBadInput naming the file when it is missing or unreadable.
 QByteArray readInputFile(const QString& path);
+// Where and why a content file cannot be read: "line 2, column 5: <plain words>" for text
+// that is not JSON, else the reader's "<path>: <what>".
+QString readingErrorText(const QByteArray& text, const FormatError& e);
+// Fails with kExitBadInput and "<file>: " followed by readingErrorText.
+[[noreturn]] void failUnreadable(const QString& file, const QByteArray& text, const FormatError& e);
 // The path as written, with "/" separators and no trailing "/".
 QString cleanFolderPath(const QString& path);
 // True for a folder that holds a campaign.json.
