@@ -40,9 +40,9 @@ std::shared_ptr<const StoryCampaign> chapterOf(int nodeCount) {
     return chapter;
 }
 
-std::shared_ptr<PlayerState> freshPlayer() {
-    auto player = std::make_shared<PlayerState>();
-    player->protagonist.energy = talevar::EnergyMeter{50, 50};
+PlayerState freshPlayer() {
+    PlayerState player;
+    player.protagonist.energy = talevar::EnergyMeter{50, 50};
     return player;
 }
 

@@ -4,7 +4,7 @@
 // folder, and a refused unpack must leave no staging folder behind.
 #include "fuzz_support.h"
 
-#include "core/services/campaign_package.h"
+#include "core/services/campaign_installer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!talevar::isSafePackageEntryName(entry.name))
             talevar::fuzz::invariantBroken("an unsafe entry name reached the plan");
     try {
-        talevar::unpackCampaignPackage(zipPath, plan, campaignsDir, QStringLiteral("fuzzed"));
+        talevar::CampaignInstaller(campaignsDir, limits).install(zipPath, plan, QStringLiteral("fuzzed"));
     } catch (const std::runtime_error&) {
         if (!onlyTargetFolderIn(campaignsDir))
             talevar::fuzz::invariantBroken("a refused unpack left a staging folder");

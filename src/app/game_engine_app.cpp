@@ -99,9 +99,13 @@ void GameEngineApp::sync() {
         return;
     m_showingShell = state.isInGame;
     if (m_showingShell) {
-        // A start says "in game" first and rebuilds the snapshot for the new run right after;
-        // the shell waits for that rebuild, so it never opens on the previous run's node (and
-        // fades from it). The next turn of the event loop builds it in any case.
+        // A start publishes its run whole, so the shell opens on it at once. A start that
+        // failed at its node (in game on a node its story lacks) waits a turn instead: its
+        // caller leaves again, and the library never goes away.
+        if (state.story && state.story->nodes.find(state.currentNodeId)) {
+            setPage(new GameShell(m_ctx, builtShellViews()));
+            return;
+        }
         m_shellPending = true;
         QTimer::singleShot(0, this, [this] {
             if (m_shellPending)

@@ -5,6 +5,7 @@
 #include "app/startup_probe.h"
 #include "app/window_placement.h"
 #include "core/services/asset_bundle.h"
+#include "core/services/campaign_storage_service.h"
 #include "core/state/app_context.h"
 #include "core/state/providers.h"
 #include "ui/kit/theme.h"
@@ -131,6 +132,8 @@ int main(int argc, char** argv) {
     talevar::theme::applyTheme(app);
 
     talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>());
+    // An install that a crash cut short is finished or undone before the library is first read.
+    context.campaignStorage().sweepInterruptedInstalls();
     // The reader's story text size lives beside the boxes, in the data folder's settings file.
     context.readerSettings().useFile(QDir(talevar::BoxStore::defaultFolder()).filePath(QStringLiteral("talevar.ini")));
     talevar::GameEngineApp window(context);

@@ -7,6 +7,7 @@
 #include "cli/cli_suggest.h"
 #include "core/engine/dice_formula.h"
 #include "core/engine/engine_errors.h"
+#include "core/engine/reserved_choice.h"
 #include "core/services/character_storage_service.h"
 #include "core/services/storage_files.h"
 #include "core/util/text.h"
@@ -77,7 +78,7 @@ struct ContentFacts {
     void addStory(const StoryCampaign& story) {
         for (const auto& [key, node] : story.nodes) {
             for (const Choice& choice : node.choices) {
-                if (isRestartChoice(choice))
+                if (reservedChoiceOf(choice) == ReservedChoice::RestartChapter)
                     continue; // a restart never applies its actions
                 addActions(choice.actions);
                 if (choice.rollDetails) {
@@ -376,7 +377,7 @@ void ContentChecker::checkChoice(const QString& file, const QString& where, cons
     checkActions(file, where + QStringLiteral(".actions"), choice.actions, campaign);
 
     // Restarts and next_chapter leave the node without going to another node of this chapter.
-    if (isRestartChoice(choice) || isNextChapterChoice(choice))
+    if (reservedChoiceOf(choice) != ReservedChoice::None)
         return;
     if (choice.type == QLatin1String("navigate")) {
         if (!choice.targetNode)
@@ -484,7 +485,7 @@ void ContentChecker::checkReachable(const QString& file, const StoryCampaign& st
     };
     while (!queue.isEmpty()) {
         for (const Choice& choice : story.nodes.find(queue.dequeue())->choices) {
-            if (isRestartChoice(choice) || isNextChapterChoice(choice))
+            if (reservedChoiceOf(choice) != ReservedChoice::None)
                 continue;
             if (choice.type == QLatin1String("navigate")) {
                 if (choice.targetNode)

@@ -2,7 +2,6 @@
 
 #include "core/json/json_syntax_fault.h"
 #include "core/services/storage_files.h"
-#include "core/state/game_controller.h"
 #include "core/util/text.h"
 
 #include <QFile>
@@ -183,14 +182,6 @@ ChapterManifest chapterFor(const CampaignManifest& campaign, const QString& key)
     failBadInput(
         QStringLiteral("campaign \"%1\" has no chapter \"%2\"; its chapters: %3")
             .arg(campaign.title, key, known.isEmpty() ? QStringLiteral("none") : known.join(QStringLiteral(", "))));
-}
-
-bool isRestartChoice(const Choice& choice) {
-    return choice.id == GameController::kRestartChapterId || choice.type == QLatin1String("restart");
-}
-
-bool isNextChapterChoice(const Choice& choice) {
-    return !isRestartChoice(choice) && choice.id == GameController::kNextChapterId;
 }
 
 QString shellWord(const QString& word) {

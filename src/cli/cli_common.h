@@ -23,6 +23,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFindings = 1;
 // The arguments are wrong or the input cannot be read.
 inline constexpr int kExitBadInput = 2;
+// A stop request (Ctrl+C) cancelled the command before it was done; as a shell reports SIGINT.
+inline constexpr int kExitCancelled = 130;
 
 // Ends a command: main prints "error: <message>" on standard error and exits with the status.
 class CliError : public std::runtime_error {
@@ -106,11 +108,6 @@ ChapterManifest chapterFor(const CampaignManifest& campaign, const QString& key)
 // The chapter named by key (as chapterFor), or without a key the first installed chapter;
 // kExitBadInput when the campaign has none.
 ChapterManifest chapterOrFirst(const CampaignManifest& campaign, const std::optional<QString>& key);
-
-// Choices the controller handles itself: a restart (id restart_chapter or type restart) starts
-// the chapter again, next_chapter leaves it. Neither leads to a node of the chapter.
-bool isRestartChoice(const Choice& choice);
-bool isNextChapterChoice(const Choice& choice);
 
 // Quotes a word for a POSIX shell when it holds anything but letters, digits and _.-/
 QString shellWord(const QString& word);

@@ -341,7 +341,9 @@ int runPlay(const CliContext& context, const QStringList& args) {
     if (characterKey && QFileInfo(*characterKey).isFile() && !a.isSet(QStringLiteral("--overwrite")))
         refuseToReplaceSavedCharacter(*characterKey, hero, *characters);
 
-    GameController controller(campaigns, characters, randomFor(seed));
+    GameController controller(campaigns, characters);
+    if (seed)
+        controller.setRunSeed(*seed);
     QObject::connect(&controller, &GameController::saveFailed, [](const QString& message) {
         std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     });

@@ -1,6 +1,7 @@
 #include "cli/cli_randomtest.h"
 
 #include "core/engine/engine_errors.h"
+#include "core/engine/reserved_choice.h"
 #include "core/engine/ultimate_game_engine.h"
 #include "core/services/character_storage_service.h"
 
@@ -118,8 +119,7 @@ private:
     RunEnd runOnce(std::uint64_t diceSeed, std::uint64_t pickSeed) {
         const StoryCampaign& story = *m_chapter.story;
         // Dice come from the run's own seed, as `play --seed` draws them, so a replay rolls the same.
-        UltimateGameEngine engine(std::make_shared<PlayerState>(m_start), m_chapter.story,
-                                  seededRandomSourceFactory(diceSeed));
+        UltimateGameEngine engine(RunState{.player = m_start, .dice = {diceSeed, 0}}, m_chapter.story);
         const std::unique_ptr<RandomSource> picks = seededRandomSourceFactory(pickSeed)();
         QStringList path;
         QString where = QStringLiteral("starting_node");
@@ -151,12 +151,12 @@ private:
             const Choice& choice = node->choices.at(index);
             where = QStringLiteral("nodes.%1.choices[%2]").arg(engine.currentNodeId()).arg(index);
             path.append(choice.id);
-            if (isRestartChoice(choice)) {
+            if (reservedChoiceOf(choice) == ReservedChoice::RestartChapter) {
                 end = Restart;
                 break;
             }
             try {
-                if (isNextChapterChoice(choice)) {
+                if (reservedChoiceOf(choice) == ReservedChoice::NextChapter) {
                     // The controller applies the choice's own actions before it leaves the chapter.
                     for (const GameAction& action : choice.actions)
                         engine.processAction(action);

@@ -1,11 +1,18 @@
 #include "cli/cli_store.h"
 
 #include "core/services/api_config.h"
+#include "core/services/campaign_installer.h"
 #include "core/services/campaign_storage_service.h"
+#include "core/util/platform.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QUrl>
+
+#include <atomic>
+#include <thread>
 
 namespace talevar::cli {
 
@@ -16,7 +23,8 @@ const QString kUsage = QStringLiteral(
     "       talevar-cli store install SLUG [--server URL]\n"
     "\n"
     "list prints one line per campaign of the catalogue: slug, title and \"By author • size\", tab-separated.\n"
-    "install downloads the campaign with that slug and installs it into the documents folder.\n"
+    "install downloads the campaign with that slug and installs it into the documents folder; Ctrl+C\n"
+    "cancels it and leaves the campaigns folder as it was (exit status 130).\n"
     "--server URL   use this campaign server instead of the development server (http://localhost:8005)");
 
 void useServer(const std::optional<QString>& server) {
@@ -28,6 +36,48 @@ void useServer(const std::optional<QString>& server) {
         failBadInput(QStringLiteral("--server %1: expected an http:// or https:// address").arg(*server));
     ApiConfig::setDevelopmentBaseUrl(*server);
 }
+
+// While alive, Ctrl+C and termination requests cancel the install it watches instead of ending
+// the process in the middle of it; before there is one, they end the command. Make it before
+// the network manager, whose threads must inherit the held requests.
+class StopRequestCancel {
+public:
+    StopRequestCancel() {
+        platform::holdStopRequests();
+        m_waiter = std::thread([this] {
+            if (platform::waitForStopRequest() == platform::StopRequest::Woken)
+                return;
+            m_requested = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this] {
+                    if (m_install)
+                        m_install->cancel();
+                    else
+                        QCoreApplication::exit(kExitCancelled); // leaves the catalogue's loop
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    ~StopRequestCancel() {
+        platform::wakeStopWait();
+        m_waiter.join();
+    }
+    StopRequestCancel(const StopRequestCancel&) = delete;
+    StopRequestCancel& operator=(const StopRequestCancel&) = delete;
+
+    void watch(CampaignInstall* install) { m_install = install; }
+    // Ends the command when a request came before the install began.
+    void throwIfRequested() const {
+        if (m_requested)
+            throw CliError(kExitCancelled, InstallCancelled().message());
+    }
+
+private:
+    std::thread m_waiter;
+    std::atomic<bool> m_requested{false};
+    QPointer<CampaignInstall> m_install; // used on the main thread only
+};
 
 // The catalogue, or kExitBadInput with the store's own empty-catalogue text.
 QList<Json> fetchCatalog(const CampaignStorageService& storage, QNetworkAccessManager& network) {
@@ -53,9 +103,18 @@ int listCatalog(const CampaignStorageService& storage, QNetworkAccessManager& ne
     return kExitOk;
 }
 
-int installFromCatalog(const CampaignStorageService& storage, QNetworkAccessManager& network, const QString& slug) {
+int installFromCatalog(const CampaignStorageService& storage, QNetworkAccessManager& network, const QString& slug,
+                       StopRequestCancel& stop) {
+    QList<Json> catalog;
+    try {
+        catalog = fetchCatalog(storage, network);
+    } catch (const CliError&) {
+        stop.throwIfRequested();
+        throw;
+    }
+    stop.throwIfRequested();
     std::optional<CatalogEntry> chosen;
-    for (const Json& json : fetchCatalog(storage, network)) {
+    for (const Json& json : catalog) {
         CatalogEntry entry = CatalogEntry::fromJson(json);
         if (entry.slug == slug) {
             chosen = std::move(entry);
@@ -67,13 +126,17 @@ int installFromCatalog(const CampaignStorageService& storage, QNetworkAccessMana
 
     QEventLoop loop;
     std::optional<QString> error;
-    CampaignInstall* install = storage.downloadAndInstallCampaign(network, chosen->slug, chosen->downloadUrl);
+    CampaignInstall* install =
+        storage.downloadAndInstallCampaign(network, chosen->slug, chosen->downloadUrl, {}, chosen->package);
+    stop.watch(install);
     QObject::connect(install, &CampaignInstall::succeeded, &loop, &QEventLoop::quit);
     QObject::connect(install, &CampaignInstall::failed, &loop, [&](const QString& message) {
         error = message;
         loop.quit();
     });
     loop.exec();
+    if (error && *error == InstallCancelled().message())
+        throw CliError(kExitCancelled, *error);
     if (error)
         failBadInput(*error);
     printLine(QStringLiteral("Installed \"%1\" into %2/%3")
@@ -99,10 +162,13 @@ int runStore(const CliContext& context, const QStringList& args) {
     useServer(a.value(QStringLiteral("--server")));
 
     const CampaignStorageService storage(context.bundle);
-    QNetworkAccessManager network;
-    if (action == QLatin1String("list"))
+    if (action == QLatin1String("list")) {
+        QNetworkAccessManager network;
         return listCatalog(storage, network);
-    return installFromCatalog(storage, network, a.positionals().at(1));
+    }
+    StopRequestCancel stop;
+    QNetworkAccessManager network;
+    return installFromCatalog(storage, network, a.positionals().at(1), stop);
 }
 
 } // namespace talevar::cli

@@ -26,17 +26,21 @@ struct Command {
     const char* name;
     int (*run)(const CliContext&, const QStringList&);
     const char* summary;
+    // Reads or writes the campaigns folder (by name or by a path that may lie in it), so an
+    // install that a crash cut short is finished or undone first.
+    bool touchesLibrary;
 };
 
 const Command kCommands[] = {
-    {"inspect", runInspect, "inspect story|character|campaign PATH   print a file as the application reads it"},
-    {"eval", runEval, "eval CONDITION [--flag N=true|false]... [--item ID]...   evaluate a condition"},
-    {"roll", runRoll, "roll FORMULA [--seed N]   roll a dice formula"},
-    {"play", runPlay, "play CAMPAIGN [--chapter C] [--character C] [--seed N] [--choose ID]... [--json]"},
-    {"check", runCheck, "check CAMPAIGN_DIR|STORY_FILE   find content that would break or confuse a reader"},
-    {"map", runMap, "map CAMPAIGN [--chapter C] [--visited all|ID,...] (--png FILE | --json)   draw a chapter's location map"},
-    {"randomtest", runRandomTest, "randomtest CAMPAIGN_DIR|STORY_FILE [--runs N] [--seed S] [--max-steps M]"},
-    {"store", runStore, "store list|install SLUG [--server URL]   list or install campaigns of a campaign server"},
+    {"inspect", runInspect, "inspect story|character|campaign PATH   print a file as the application reads it", true},
+    {"eval", runEval, "eval CONDITION [--flag N=true|false]... [--item ID]...   evaluate a condition", false},
+    {"roll", runRoll, "roll FORMULA [--seed N]   roll a dice formula", false},
+    {"play", runPlay, "play CAMPAIGN [--chapter C] [--character C] [--seed N] [--choose ID]... [--json]", true},
+    {"check", runCheck, "check CAMPAIGN_DIR|STORY_FILE   find content that would break or confuse a reader", true},
+    {"map", runMap, "map CAMPAIGN [--chapter C] [--visited all|ID,...] (--png FILE | --json)   draw a chapter's location map",
+     true},
+    {"randomtest", runRandomTest, "randomtest CAMPAIGN_DIR|STORY_FILE [--runs N] [--seed S] [--max-steps M]", true},
+    {"store", runStore, "store list|install SLUG [--server URL]   list or install campaigns of a campaign server", true},
 };
 
 void printUsage() {
@@ -50,7 +54,8 @@ void printUsage() {
         QStringLiteral("\n"
                        "--assets DIR   read the asset bundle from DIR/assets instead of the compiled-in one\n"
                        "Saved characters and campaigns live in the documents folder (TALEVAR_DOCUMENTS_DIR when set).\n"
-                       "Exit status: 0 success, 1 problems found, 2 wrong arguments or unreadable input.");
+                       "Exit status: 0 success, 1 problems found, 2 wrong arguments or unreadable input, 130 cancelled\n"
+                       "by Ctrl+C.");
     printLine(text);
 }
 
@@ -104,9 +109,13 @@ int run(QStringList args) {
         printLine(QStringLiteral("talevar-cli " TALEVAR_VERSION));
         return kExitOk;
     }
-    for (const Command& command : kCommands)
-        if (name == QLatin1String(command.name))
-            return command.run(context, args);
+    for (const Command& command : kCommands) {
+        if (name != QLatin1String(command.name))
+            continue;
+        if (command.touchesLibrary)
+            CampaignStorageService(context.bundle).sweepInterruptedInstalls();
+        return command.run(context, args);
+    }
     failBadInput(QStringLiteral("unknown command \"%1\" (see talevar-cli --help)").arg(name));
 }
 

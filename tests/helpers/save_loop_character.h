@@ -16,6 +16,8 @@ inline Protagonist saveLoopCharacter(int counter) {
     p.name = saveLoopCharacterName();
     p.level = counter;
     p.portraitAsset = QStringLiteral("assets/characters/loop.jpg");
+    // Saved characters carry an id; a fixed one keeps every save comparable with this record.
+    p.id = QStringLiteral("0f6c1d2e-3b4a-4c5d-8e9f-a0b1c2d3e4f5");
     for (int c = 0; c < 20; ++c) {
         CampaignProgressRecord record;
         record.currentChapter = QStringLiteral("chapter_%1").arg(c);

@@ -1,12 +1,16 @@
 #include "support/store_support.h"
 
 #include "core/services/api_config.h"
+#include "core/services/campaign_storage_service.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <httplib.h>
 #include <zip.h>
@@ -61,6 +65,7 @@ StoreTestServer::StoreTestServer() : m_content(std::make_shared<Content>()) {
         });
         s.Get(R"(/packages/(.+))", [this, content = m_content, &self](const httplib::Request& req,
                                                                        httplib::Response& res) {
+            ++m_packageRequests;
             if (m_held)
                 self.waitFor(30000);
             std::lock_guard lock(content->mutex);
@@ -209,6 +214,24 @@ void setDeclaredSize(QByteArray& zip, const QString& name, quint32 size) {
     throw std::runtime_error("no such entry in the zip file");
 }
 
+void renameEntry(QByteArray& zip, const QString& from, const QString& to) {
+    const QByteArray wanted = from.toUtf8();
+    const QByteArray replacement = to.toUtf8();
+    if (wanted.size() != replacement.size())
+        throw std::runtime_error("renameEntry keeps the name's length");
+    // Central directory records ("PK\1\2"): name length at 28, local offset at 42, name at 46;
+    // the local header ("PK\3\4") keeps its own copy of the name at 30.
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4)) {
+        const quint16 nameLength = le16(zip, at + 28);
+        if (zip.mid(at + 46, nameLength) != wanted)
+            continue;
+        zip.replace(at + 46, nameLength, replacement);
+        zip.replace(le32(zip, at + 42) + 30, nameLength, replacement);
+        return;
+    }
+    throw std::runtime_error("no such entry in the zip file");
+}
+
 QByteArray campaignPackage(const QString& slug, const QString& title) {
     const QByteArray manifest =
         QStringLiteral(R"({"id":"%1","slug":"%1","title":"%2","author":"Test Author","description":"A test campaign.",)"
@@ -218,6 +241,64 @@ QByteArray campaignPackage(const QString& slug, const QString& title) {
     const QByteArray story =
         R"({"chapter_title":"The Door","starting_node":"door","nodes":{"door":{"id":"door","text":"A door.","choices":[]}}})";
     return makeZip({{QStringLiteral("campaign.json"), manifest}, {QStringLiteral("chapter_01/story.json"), story}});
+}
+
+QMap<QString, QByteArray> folderSnapshot(const QString& root) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(root).relativeFilePath(path);
+        if (QFileInfo(path).isDir()) {
+            files[relative] = QByteArray("<folder>");
+            continue;
+        }
+        QFile file(path);
+        files[relative] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    return files;
+}
+
+InstallUnderTest::InstallUnderTest(const QString& slug, const QString& url, const PackageCheck& check,
+                                   const PackageLimits& limits)
+    : m_network(std::make_unique<QNetworkAccessManager>()) {
+    m_install = CampaignStorageService(nullptr).downloadAndInstallCampaign(*m_network, slug, url, limits, check);
+    QObject::connect(m_install, &CampaignInstall::succeeded, &m_receiver, [this] {
+        m_succeeded = true;
+        m_done = true;
+    });
+    QObject::connect(m_install, &CampaignInstall::failed, &m_receiver, [this](const QString& message) {
+        m_error = message;
+        m_done = true;
+    });
+}
+
+InstallUnderTest::~InstallUnderTest() = default;
+
+bool InstallUnderTest::wait(int ms) {
+    return QTest::qWaitFor([this] { return m_done; }, ms);
+}
+
+void InstallUnderTest::destroyNetwork() {
+    m_network.reset();
+}
+
+TempFolderScope::TempFolderScope() {
+    m_hadPrevious = qEnvironmentVariableIsSet("TMPDIR");
+    m_previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
+}
+
+TempFolderScope::~TempFolderScope() {
+    if (m_hadPrevious)
+        qputenv("TMPDIR", m_previous);
+    else
+        qunsetenv("TMPDIR");
+}
+
+QStringList TempFolderScope::entries() const {
+    return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace talevar::test

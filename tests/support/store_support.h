@@ -1,8 +1,15 @@
 #pragma once
 
+#include "core/services/campaign_store_client.h"
+
 #include <QByteArray>
+#include <QObject>
+#include <QPointer>
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <functional>
@@ -61,6 +68,8 @@ public:
     void put(const QString& name, const QByteArray& zip);
     // While held, package requests wait until release() (or the server stops) before answering.
     void holdPackages() { m_held = true; }
+    // Package requests that reached the server, held or not.
+    int packageRequests() const { return m_packageRequests.load(); }
     void release() { m_server->release(); }
 
     QString url(const QString& path = {}) const { return m_server->url(path); }
@@ -71,6 +80,7 @@ private:
     struct Content;
     std::shared_ptr<Content> m_content;
     std::atomic<bool> m_held{false};
+    std::atomic<int> m_packageRequests{0};
     std::unique_ptr<TestHttpServer> m_server;
 };
 
@@ -113,7 +123,61 @@ QByteArray makeZip(const QList<ZipItem>& items);
 QByteArray zipFolder(const QString& folder);
 // Rewrites the declared unpacked size of the entry `name` in both of its headers.
 void setDeclaredSize(QByteArray& zip, const QString& name, quint32 size);
+// Renames the entry `from` to `to`, a name of the same length, in both of its headers; with an
+// existing name this makes a zip file with two entries of one name.
+void renameEntry(QByteArray& zip, const QString& from, const QString& to);
 // A small campaign package: campaign.json with the slug and title, and chapter_01/story.json.
 QByteArray campaignPackage(const QString& slug, const QString& title);
+
+// Every file and folder below root with the file contents ("<folder>" for a folder), to compare
+// a folder before and after. Empty when root does not exist.
+QMap<QString, QByteArray> folderSnapshot(const QString& root);
+
+// One install through the store client with its own network manager, started at construction.
+// The test may act on it while it runs: cancel it, destroy it or destroy the manager.
+class InstallUnderTest {
+public:
+    InstallUnderTest(const QString& slug, const QString& url, const PackageCheck& check = {},
+                     const PackageLimits& limits = {});
+    ~InstallUnderTest();
+    InstallUnderTest(const InstallUnderTest&) = delete;
+    InstallUnderTest& operator=(const InstallUnderTest&) = delete;
+
+    // Waits for succeeded() or failed(); false when neither came within ms.
+    bool wait(int ms = 60000);
+    bool done() const { return m_done; }
+    bool succeeded() const { return m_succeeded; }
+    const QString& error() const { return m_error; }
+    // Nothing once the install has deleted itself.
+    CampaignInstall* install() const { return m_install; }
+    void destroyNetwork();
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    QObject m_receiver;
+    QPointer<CampaignInstall> m_install;
+    bool m_done = false;
+    bool m_succeeded = false;
+    QString m_error;
+};
+
+// While alive, TMPDIR names a fresh empty folder, for this process (QDir::tempPath()) and the
+// programs it starts; the previous value comes back afterwards.
+class TempFolderScope {
+public:
+    TempFolderScope();
+    ~TempFolderScope();
+    TempFolderScope(const TempFolderScope&) = delete;
+    TempFolderScope& operator=(const TempFolderScope&) = delete;
+
+    QString path() const { return m_dir.path(); }
+    // What the folder holds now, hidden entries included.
+    QStringList entries() const;
+
+private:
+    QTemporaryDir m_dir; // made in the previous temporary folder
+    QByteArray m_previous;
+    bool m_hadPrevious = false;
+};
 
 } // namespace talevar::test

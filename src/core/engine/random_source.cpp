@@ -8,9 +8,12 @@ namespace talevar {
 namespace detail {
 namespace {
 
-// SplitMix64 step: spreads consecutive or similar seeds into unrelated 64-bit values.
+constexpr std::uint64_t kSplitMixIncrement = 0x9E3779B97F4A7C15ULL;
+
+// SplitMix64 step: spreads consecutive or similar seeds into unrelated 64-bit values. Its state
+// only ever grows by the increment, so the state after n steps is seed + n * increment.
 std::uint64_t splitMix64(std::uint64_t& state) {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    std::uint64_t z = (state += kSplitMixIncrement);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31);
@@ -62,12 +65,13 @@ private:
 } // namespace
 } // namespace detail
 
+std::uint64_t platformSeed() {
+    std::random_device device;
+    return (std::uint64_t(device()) << 32) | device();
+}
+
 RandomSourceFactory platformRandomSourceFactory() {
-    return [] {
-        std::random_device device;
-        const std::uint64_t seed = (std::uint64_t(device()) << 32) | device();
-        return std::unique_ptr<RandomSource>(std::make_unique<detail::XoshiroRandomSource>(seed));
-    };
+    return [] { return std::unique_ptr<RandomSource>(std::make_unique<detail::XoshiroRandomSource>(platformSeed())); };
 }
 
 RandomSourceFactory seededRandomSourceFactory(std::uint64_t seed) {
@@ -76,6 +80,12 @@ RandomSourceFactory seededRandomSourceFactory(std::uint64_t seed) {
         return std::unique_ptr<RandomSource>(
             std::make_unique<detail::XoshiroRandomSource>(detail::splitMix64(*master)));
     };
+}
+
+std::unique_ptr<RandomSource> seededRandomSource(std::uint64_t seed, std::uint64_t made) {
+    // The factory's master state after `made` generators; unsigned arithmetic wraps as it does.
+    std::uint64_t master = seed + made * detail::kSplitMixIncrement;
+    return std::make_unique<detail::XoshiroRandomSource>(detail::splitMix64(master));
 }
 
 } // namespace talevar

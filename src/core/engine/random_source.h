@@ -7,7 +7,7 @@
 namespace talevar {
 
 // One generator of whole numbers. The engine creates a fresh one for every skill check
-// and every dice formula, so a source only ever serves one roll.
+// and every dice formula that rolls, so a source only ever serves one roll.
 class RandomSource {
 public:
     virtual ~RandomSource() = default;
@@ -23,5 +23,11 @@ RandomSourceFactory platformRandomSourceFactory();
 // Generators whose seeds follow from one master seed, so a whole run repeats exactly
 // (the same sequence on every platform). The factory and its copies share that sequence.
 RandomSourceFactory seededRandomSourceFactory(std::uint64_t seed);
+// The generator seededRandomSourceFactory(seed) makes after `made` earlier ones, found
+// without making them: a run saved with its seed and its number of rolls continues with
+// exactly the dice it would have rolled next.
+std::unique_ptr<RandomSource> seededRandomSource(std::uint64_t seed, std::uint64_t made);
+// A seed from the operating system's entropy, for a run that begins.
+std::uint64_t platformSeed();
 
 } // namespace talevar

@@ -8,33 +8,48 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace talevar {
 
-UltimateGameEngine::UltimateGameEngine(PlayerStatePtr playerState, std::shared_ptr<const StoryCampaign> story,
+UltimateGameEngine::UltimateGameEngine(RunState run, std::shared_ptr<const StoryCampaign> story,
                                        RandomSourceFactory random)
-    : m_playerState(std::move(playerState)), m_story(std::move(story)),
-      m_random(random ? std::move(random) : platformRandomSourceFactory()) {
-    if (!m_playerState || !m_story)
-        throw std::invalid_argument("UltimateGameEngine needs a player state and a story");
-    enterNode(m_story->startingNode);
+    : m_run(std::move(run)), m_story(std::move(story)), m_random(std::move(random)) {
+    if (!m_story)
+        throw std::invalid_argument("UltimateGameEngine needs a story");
+    if (m_run.currentNodeId.isEmpty()) {
+        m_run.visitedNodeIds.clear();
+        enterNode(m_story->startingNode);
+    } else {
+        setVisitedNodeIds(m_run.visitedNodeIds);
+    }
 }
+
+UltimateGameEngine::UltimateGameEngine(PlayerState player, std::shared_ptr<const StoryCampaign> story,
+                                       RandomSourceFactory random)
+    : UltimateGameEngine(RunState{.player = std::move(player)}, std::move(story), std::move(random)) {}
 
 void UltimateGameEngine::setVisitedNodeIds(const QStringList& ids) {
     // A shared copy first: `ids` may be our own list, which clear() would empty.
     const QStringList source = ids;
-    m_visitedNodeIds.clear();
+    m_run.visitedNodeIds.clear();
     m_visitedLookup.clear();
     m_visitedLookup.reserve(source.size());
     for (const QString& id : source)
         rememberVisit(id);
 }
 
+void UltimateGameEngine::countMove() {
+    if (m_run.moves < std::numeric_limits<int>::max())
+        ++m_run.moves;
+}
+
 const StoryNode& UltimateGameEngine::getCurrentNode() const {
-    if (const StoryNode* node = m_story->nodes.find(m_currentNodeId))
+    if (const StoryNode* node = m_story->nodes.find(m_run.currentNodeId))
         return *node;
-    throw StateError(QStringLiteral("StoryNode ") + m_currentNodeId + QStringLiteral(" not found inside story campaign."));
+    throw StateError(QStringLiteral("StoryNode ") + m_run.currentNodeId +
+                     QStringLiteral(" not found inside story campaign."));
 }
 
 bool UltimateGameEngine::evaluateCondition(const QString& condition, const OrderedMap<QString, bool>& flags,
@@ -46,29 +61,29 @@ QString UltimateGameEngine::getResolvedDescription() const {
     const StoryNode& node = getCurrentNode();
     if (node.descriptionSegments.isEmpty())
         return node.text;
-    const QStringList itemIds = m_playerState->itemIds();
+    const QStringList itemIds = m_run.player.itemIds();
     QString text;
     for (const DescriptionSegment& segment : node.descriptionSegments)
-        if (evaluateCondition(segment.condition, m_playerState->flags, itemIds))
+        if (evaluateCondition(segment.condition, m_run.player.flags, itemIds))
             text += segment.text;
     return text;
 }
 
 bool UltimateGameEngine::conditionsHold(const QStringList& conditions, const QStringList& itemIds) const {
     return std::all_of(conditions.begin(), conditions.end(), [&](const QString& condition) {
-        return evaluateCondition(condition, m_playerState->flags, itemIds);
+        return evaluateCondition(condition, m_run.player.flags, itemIds);
     });
 }
 
 bool UltimateGameEngine::isChoiceAvailable(const Choice& choice) const {
     if (choice.conditions.isEmpty())
         return true;
-    return conditionsHold(choice.conditions, m_playerState->itemIds());
+    return conditionsHold(choice.conditions, m_run.player.itemIds());
 }
 
 QList<Choice> UltimateGameEngine::getAvailableChoices() const {
     const StoryNode& node = getCurrentNode();
-    const QStringList itemIds = m_playerState->itemIds();
+    const QStringList itemIds = m_run.player.itemIds();
     QList<Choice> available;
     for (const Choice& choice : node.choices)
         if (conditionsHold(choice.conditions, itemIds))
@@ -84,27 +99,27 @@ QString UltimateGameEngine::executeChoice(const Choice& choice,
         if (!choice.targetNode)
             throw ContentError(QStringLiteral("Choice \"%1\" in node \"%2\" is a navigate choice without a target "
                                               "node: add \"target_node\" with the id of the node it leads to.")
-                                   .arg(choice.id, m_currentNodeId));
+                                   .arg(choice.id, m_run.currentNodeId));
         enterNode(*choice.targetNode);
-        return m_currentNodeId;
+        return m_run.currentNodeId;
     }
 
     if (!choice.rollDetails)
         throw ContentError(QStringLiteral("Choice \"%1\" in node \"%2\" has type \"%3\" but no skill check: add "
                                           "\"roll_details\", or make it a navigate choice with a \"target_node\".")
-                               .arg(choice.id, m_currentNodeId, choice.type));
+                               .arg(choice.id, m_run.currentNodeId, choice.type));
     const RollDetails& details = *choice.rollDetails;
     const RollOutcome outcome = rollCheck(details);
     processActions(outcome.success ? details.successActions : details.failureActions);
     enterNode(outcome.success ? details.successNode : details.failureNode);
     if (onOutcome)
         onOutcome(outcome);
-    return m_currentNodeId;
+    return m_run.currentNodeId;
 }
 
 void UltimateGameEngine::processAction(const GameAction& action) {
     using namespace detail;
-    PlayerState& state = *m_playerState;
+    PlayerState& state = m_run.player;
     Protagonist& protagonist = state.protagonist;
     const QString type = action.type.toUpper();
 
@@ -167,11 +182,16 @@ void UltimateGameEngine::processAction(const GameAction& action) {
 }
 
 qint64 UltimateGameEngine::parseFormula(const QString& formula) {
-    return detail::evaluateDiceFormula(formula, m_random);
+    return detail::evaluateDiceFormula(formula, [this] { return nextSource(); });
+}
+
+std::unique_ptr<RandomSource> UltimateGameEngine::nextSource() {
+    const std::uint64_t made = m_run.dice.draws++;
+    return m_random ? m_random() : seededRandomSource(m_run.dice.seed, made);
 }
 
 void UltimateGameEngine::enterNode(const QString& id) {
-    m_currentNodeId = id;
+    m_run.currentNodeId = id;
     rememberVisit(id);
 }
 
@@ -179,7 +199,7 @@ void UltimateGameEngine::rememberVisit(const QString& id) {
     const qsizetype before = m_visitedLookup.size();
     m_visitedLookup.insert(id);
     if (m_visitedLookup.size() != before)
-        m_visitedNodeIds.append(id);
+        m_run.visitedNodeIds.append(id);
 }
 
 void UltimateGameEngine::processActions(const QList<GameAction>& actions) {
@@ -188,8 +208,8 @@ void UltimateGameEngine::processActions(const QList<GameAction>& actions) {
 }
 
 RollOutcome UltimateGameEngine::rollCheck(const RollDetails& details) {
-    const std::unique_ptr<RandomSource> source = m_random();
-    const Protagonist& protagonist = m_playerState->protagonist;
+    const std::unique_ptr<RandomSource> source = nextSource();
+    const Protagonist& protagonist = m_run.player.protagonist;
     RollOutcome outcome;
     outcome.naturalRoll = static_cast<int>(source->uniform(1, 20));
     outcome.attributeModifier = protagonist.attributes.getModifier(details.attribute);

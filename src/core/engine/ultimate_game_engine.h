@@ -2,6 +2,7 @@
 
 #include "core/engine/random_source.h"
 #include "core/models/game_state.h"
+#include "core/models/run_state.h"
 #include "core/models/story_models.h"
 #include "core/util/ordered_map.h"
 
@@ -16,26 +17,32 @@
 namespace talevar {
 
 // Runs one chapter for one player: resolves the current node, evaluates conditions,
-// executes choices and actions, rolls dice. Shares the live PlayerState with the
-// controller and changes it in place; the chapter itself is read-only.
+// executes choices and actions, rolls dice. Holds the run (player state, node, visited nodes,
+// moves, dice) by value and changes only its own copy; the chapter itself is read-only.
 class UltimateGameEngine {
 public:
-    // Starts at story->startingNode, which becomes the only visited node. Throws
-    // std::invalid_argument when either pointer is null. Every skill check and every
-    // formula that rolls draws from a new source made by `random`.
-    UltimateGameEngine(PlayerStatePtr playerState, std::shared_ptr<const StoryCampaign> story,
-                       RandomSourceFactory random = platformRandomSourceFactory());
+    // Continues `run`: at its node with its visited nodes (repeats dropped), or, when it names
+    // no node, at story->startingNode as the only visited node. Throws std::invalid_argument
+    // for a null story. Every skill check and every formula that rolls takes one generator:
+    // the run's own (its seed at its position, see seededRandomSource), or one made by
+    // `random` when given (fixed draws in tests); either way the run's position counts it.
+    UltimateGameEngine(RunState run, std::shared_ptr<const StoryCampaign> story, RandomSourceFactory random = {});
+    // A new run of `player` at the starting node, with dice of seed 0.
+    UltimateGameEngine(PlayerState player, std::shared_ptr<const StoryCampaign> story, RandomSourceFactory random = {});
 
-    const PlayerStatePtr& playerState() const { return m_playerState; }
+    const RunState& run() const { return m_run; }
+    const PlayerState& playerState() const { return m_run.player; }
     const std::shared_ptr<const StoryCampaign>& story() const { return m_story; }
 
-    const QString& currentNodeId() const { return m_currentNodeId; }
+    const QString& currentNodeId() const { return m_run.currentNodeId; }
     // For resuming a saved run; the id is not checked here (getCurrentNode reports it).
-    void setCurrentNodeId(const QString& id) { m_currentNodeId = id; }
+    void setCurrentNodeId(const QString& id) { m_run.currentNodeId = id; }
     // First-visit order, no repeats.
-    const QStringList& visitedNodeIds() const { return m_visitedNodeIds; }
+    const QStringList& visitedNodeIds() const { return m_run.visitedNodeIds; }
     // Replaces the visited nodes; a repeated id keeps its first position.
     void setVisitedNodeIds(const QStringList& ids);
+    // One more choice taken; a count at its limit stays there.
+    void countMove();
 
     // Throws StateError "StoryNode <id> not found inside story campaign." when the chapter
     // has no node under currentNodeId.
@@ -71,6 +78,8 @@ public:
     qint64 parseFormula(const QString& formula);
 
 private:
+    // The generator for the next roll; advances the run's dice position.
+    std::unique_ptr<RandomSource> nextSource();
     void enterNode(const QString& id);
     // Appends the id to the visited nodes unless it is already among them.
     void rememberVisit(const QString& id);
@@ -80,12 +89,10 @@ private:
     // Rolled amount of a damage or healing action: formula, else a whole JSON value, else 0.
     qint64 damageOrHealingAmount(const GameAction& action);
 
-    PlayerStatePtr m_playerState;
+    RunState m_run;
     std::shared_ptr<const StoryCampaign> m_story;
-    RandomSourceFactory m_random;
-    QString m_currentNodeId;
-    QStringList m_visitedNodeIds;
-    QSet<QString> m_visitedLookup; // same ids as m_visitedNodeIds, for O(1) membership
+    RandomSourceFactory m_random; // empty: the run's own generator
+    QSet<QString> m_visitedLookup; // same ids as m_run.visitedNodeIds, for O(1) membership
 };
 
 } // namespace talevar

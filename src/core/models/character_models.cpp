@@ -2,7 +2,9 @@
 
 #include "core/util/text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace talevar {
 
@@ -232,6 +234,37 @@ Json ChapterStart::toJson() const {
     return j;
 }
 
+std::optional<DicePosition> DicePosition::read(const ObjectReader& r) {
+    const Json* seed = r.get("run_seed");
+    if (!seed)
+        return std::nullopt;
+    const char* const seedExpected = "a whole number from 0 to 18446744073709551615 written as text";
+    if (!seed->is_string())
+        json::fail(r.pathOf("run_seed"), seedExpected, *seed);
+    const std::string& digits = seed->get_ref<const std::string&>();
+    // Digits only: toULongLong alone would also take blanks and a sign.
+    const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    bool ok = false;
+    const qulonglong value = allDigits ? QByteArray::fromStdString(digits).toULongLong(&ok) : 0;
+    if (!ok)
+        json::fail(r.pathOf("run_seed"), seedExpected, *seed);
+    return DicePosition{value, readDraws(r)};
+}
+
+std::uint64_t DicePosition::readDraws(const ObjectReader& r) {
+    const qint64 draws = r.whole64("run_draws", 0);
+    if (draws < 0)
+        json::fail(r.pathOf("run_draws"), "a whole number from 0", *r.get("run_draws"));
+    return static_cast<std::uint64_t>(draws);
+}
+
+void DicePosition::writeTo(Json& j) const {
+    j["run_seed"] = std::to_string(seed);
+    j["run_draws"] = draws;
+}
+
 CampaignProgressRecord CampaignProgressRecord::fromJson(const Json& j, const QString& path) {
     ObjectReader r(j, path);
     CampaignProgressRecord p;
@@ -260,6 +293,7 @@ CampaignProgressRecord CampaignProgressRecord::fromJson(const Json& j, const QSt
     p.lastPlayed = r.optionalString("last_played");
     if (const Json* start = r.object("chapter_start"))
         p.chapterStart = ChapterStart::fromJson(*start, r.pathOf("chapter_start"));
+    p.dice = DicePosition::read(r);
     return p;
 }
 
@@ -282,6 +316,8 @@ Json CampaignProgressRecord::toJson() const {
         j["last_played"] = json::str(*lastPlayed);
     if (chapterStart)
         j["chapter_start"] = chapterStart->toJson();
+    if (dice)
+        dice->writeTo(j);
     return j;
 }
 
@@ -305,6 +341,7 @@ Protagonist Protagonist::fromJson(const Json& j, const QString& path) {
             p.campaignProgress.insert(key, CampaignProgressRecord::fromJson(it.value(), json::childPath(base, key)));
         }
     }
+    p.id = r.string("id", QString());
     return p;
 }
 
@@ -333,6 +370,8 @@ Json Protagonist::toJson() const {
     for (const auto& [key, record] : campaignProgress)
         progress[key.toStdString()] = record.toJson();
     j["campaign_progress"] = std::move(progress);
+    if (!id.isEmpty())
+        j["id"] = json::str(id);
     return j;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 namespace talevar {
@@ -96,6 +97,22 @@ struct ChapterStart {
     bool operator==(const ChapterStart&) const = default;
 };
 
+// Where a run's dice stand: the seed its generator began with and how many rolls it has made
+// (see seededRandomSource). Written as "run_seed", a decimal text because JSON readers that hold
+// numbers as doubles would round a 64-bit seed, and "run_draws", a whole number.
+struct DicePosition {
+    std::uint64_t seed = 0;
+    std::uint64_t draws = 0;
+
+    // Nothing without "run_seed"; a missing "run_draws" is 0. A seed that is not a decimal text
+    // of a 64-bit number, or draws that are not a whole number from 0, are FormatErrors.
+    static std::optional<DicePosition> read(const json::ObjectReader& object);
+    // "run_draws" alone: a whole number from 0, 0 when missing.
+    static std::uint64_t readDraws(const json::ObjectReader& object);
+    void writeTo(Json& object) const;
+    bool operator==(const DicePosition&) const = default;
+};
+
 struct CampaignProgressRecord {
     QString currentChapter;
     QString currentNodeId;
@@ -110,6 +127,8 @@ struct CampaignProgressRecord {
     std::optional<QString> lastPlayed;
     // Absent in records written before it was kept; the controller then starts from the resumed state.
     std::optional<ChapterStart> chapterStart;
+    // Absent in records written before it was kept; the run then begins with a fresh seed.
+    std::optional<DicePosition> dice;
 
     static CampaignProgressRecord fromJson(const Json& json, const QString& path = {});
     Json toJson() const;
@@ -129,6 +148,9 @@ struct Protagonist {
     Skills skills;
     QString portraitAsset = QStringLiteral("character.jpg");
     OrderedMap<QString, CampaignProgressRecord> campaignProgress;
+    // Stable identity ("id", written last and only when set): a UUID given when the character is
+    // first saved. Empty for a record that has none yet, whose name stays its identity.
+    QString id;
 
     static Protagonist fromJson(const Json& json, const QString& path = {});
     // A stored character file: the `protagonist` member when present and not null, else the whole value.

@@ -21,17 +21,17 @@ Json PlayerState::toJson() const {
     return j;
 }
 
-PlayerState PlayerState::fromJson(const Json& j) {
-    json::ObjectReader r(j, QString());
+PlayerState PlayerState::fromJson(const Json& j, const QString& path) {
+    json::ObjectReader r(j, path);
     const Json* protagonist = r.object("protagonist");
     if (!protagonist)
-        throw FormatError(QStringLiteral("protagonist: required"));
+        throw FormatError(r.pathOf("protagonist") + QStringLiteral(": required"));
     PlayerState s;
-    s.protagonist = Protagonist::fromJson(*protagonist, QStringLiteral("protagonist"));
+    s.protagonist = Protagonist::fromJson(*protagonist, r.pathOf("protagonist"));
     s.wealth = r.whole64("wealth", 0);
     if (const Json* inv = r.array("inventory")) {
         for (std::size_t i = 0; i < inv->size(); ++i)
-            s.inventory.append(InventoryItem::fromJson((*inv)[i], json::indexPath(QStringLiteral("inventory"), i)));
+            s.inventory.append(InventoryItem::fromJson((*inv)[i], json::indexPath(r.pathOf("inventory"), i)));
     }
     if (const Json* flags = r.object("flags")) {
         for (auto it = flags->begin(); it != flags->end(); ++it)

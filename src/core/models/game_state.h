@@ -13,8 +13,8 @@
 
 namespace talevar {
 
-// The live, changeable state of one chapter run. The engine's actions change it in place;
-// the controller and every snapshot share the same object.
+// The player's side of one chapter run. The engine changes its own copy (inside its RunState);
+// every snapshot holds a copy of its own that nothing changes after publishing.
 struct PlayerState {
     Protagonist protagonist;
     qint64 wealth = 0;
@@ -31,15 +31,18 @@ struct PlayerState {
     }
     Json toJson() const;
     // "protagonist" is required; flags are true only for JSON true.
-    static PlayerState fromJson(const Json& json);
+    static PlayerState fromJson(const Json& json, const QString& path = {});
 
     // Ids of the inventory items, in inventory order.
     QStringList itemIds() const;
     // 50 points for every true flag.
     int score() const;
+
+    bool operator==(const PlayerState&) const = default;
 };
 
-using PlayerStatePtr = std::shared_ptr<PlayerState>;
+// A published player state: shared by snapshots, changed by no one.
+using PlayerStatePtr = std::shared_ptr<const PlayerState>;
 
 // The result of one skill check.
 struct RollOutcome {
@@ -74,8 +77,8 @@ struct GameStateChanges {
     std::optional<QStringList> visitedNodeIds = {};
 };
 
-// Immutable snapshot of the session that every screen shows. `playerState` is the live
-// object owned by the controller; everything else is a value.
+// Immutable snapshot of the session that every screen shows; its player state is a copy made
+// for publishing, which no one changes.
 struct GameState {
     std::optional<CampaignManifest> activeCampaign;
     std::optional<ChapterManifest> activeChapter;

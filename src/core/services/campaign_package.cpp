@@ -6,20 +6,15 @@
 #include "core/services/storage_files.h"
 #include "core/services/zip_library.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace talevar {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -47,11 +42,28 @@ QString sizeText(std::int64_t bytes) {
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-// The zip reader's own message for a failed open, passed on unchanged.
+// What a zip reader's error code means for a package that is known to exist, where its own
+// message would mislead: "No such file" and "File already exists" name files on the disk.
+std::optional<QString> damagedPackageMessage(int zipErrorCode) {
+    switch (zipErrorCode) {
+    case ZIP_ER_EXISTS:
+        return QStringLiteral("The package is damaged: two of its entries have the same name.");
+    case ZIP_ER_NOENT:
+        // An entry whose size or offset is 0xFFFFFFFF says the real value is in a ZIP64 record.
+        return QStringLiteral("The package is damaged: an entry marks its size as kept in a ZIP64 record, and the "
+                              "package has no such record.");
+    default:
+        return std::nullopt;
+    }
+}
+
+// The zip reader's own message for a failed open, unless it would mislead (see above).
 ZipArchive openPackage(const QString& zipPath) {
     int code = ZIP_ER_OK;
     zip_t* archive = zipLibrary().zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive) {
+        if (const std::optional<QString> damaged = damagedPackageMessage(code); damaged && QFileInfo::exists(zipPath))
+            throw PackageError(*damaged);
         zip_error_t error;
         zipLibrary().zip_error_init_with_code(&error, code);
         const QString message = QString::fromUtf8(zipLibrary().zip_error_strerror(&error));
@@ -59,6 +71,12 @@ ZipArchive openPackage(const QString& zipPath) {
         throw PackageError(message);
     }
     return ZipArchive(archive);
+}
+
+// The reader's message for the archive's last error, or the clearer one for a damaged package.
+QString archiveErrorText(zip_t* archive) {
+    const int code = zipLibrary().zip_error_code_zip(zipLibrary().zip_get_error(archive));
+    return damagedPackageMessage(code).value_or(QString::fromUtf8(zipLibrary().zip_strerror(archive)));
 }
 
 bool isSymbolicLink(zip_t* archive, zip_uint64_t index) {
@@ -72,8 +90,7 @@ bool isSymbolicLink(zip_t* archive, zip_uint64_t index) {
 ZipEntryFile openEntry(zip_t* archive, const PackageEntry& entry) {
     zip_file_t* file = zipLibrary().zip_fopen_index(archive, static_cast<zip_uint64_t>(entry.index), 0);
     if (!file)
-        throw PackageError(QStringLiteral("Cannot read %1 from the package: %2")
-                               .arg(entry.name, QString::fromUtf8(zipLibrary().zip_strerror(archive))));
+        throw PackageError(QStringLiteral("Cannot read %1 from the package: %2").arg(entry.name, archiveErrorText(archive)));
     return ZipEntryFile(file);
 }
 
@@ -116,95 +133,12 @@ void checkManifest(zip_t* archive, const PackageEntry& manifest, const PackageLi
     }
 }
 
-void createFolder(const QString& path) {
-    if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
-        throw std::runtime_error(QStringLiteral("Cannot create the folder %1").arg(path).toStdString());
-}
-
-// Moves every entry of `from` that `to` lacks into `to`, descending into folders both hold;
-// records each move so that it can be undone. A folder that the package turns into a file
-// would lose what it holds, so that fails.
-void moveUnheldEntries(const fs::path& from, const fs::path& to, const fs::path& root,
-                       std::vector<std::pair<fs::path, fs::path>>& moved) {
-    std::vector<fs::directory_entry> entries;
-    for (const fs::directory_entry& e : fs::directory_iterator(from))
-        entries.push_back(e);
-    for (const fs::directory_entry& e : entries) {
-        const fs::path dest = to / e.path().filename();
-        const fs::file_status destStatus = fs::symlink_status(dest);
-        const bool isFolder = e.is_directory() && !e.is_symlink();
-        if (!fs::exists(destStatus)) {
-            fs::rename(e.path(), dest);
-            moved.emplace_back(e.path(), dest);
-        } else if (isFolder && fs::is_directory(destStatus)) {
-            moveUnheldEntries(e.path(), dest, root, moved);
-        } else if (isFolder) {
-            throw PackageError(QStringLiteral("The package holds a file where the installed campaign has the folder %1.")
-                                   .arg(QString::fromStdString(e.path().lexically_relative(root).generic_string())));
-        }
-        // Otherwise the package holds this file and replaces it.
-    }
-}
-
-// Puts the unpacked staging folder in place of target, keeping the target's files that the
-// package does not hold. On failure everything is moved back; should even that fail,
-// stagingHoldsUserFiles is set so the caller does not delete what was moved.
-void mergeIntoTarget(const fs::path& staging, const fs::path& target, bool& stagingHoldsUserFiles) {
-    const fs::file_status targetStatus = fs::symlink_status(target);
-    if (!fs::exists(targetStatus)) {
-        fs::rename(staging, target);
-        return;
-    }
-    if (!fs::is_directory(targetStatus))
-        throw PackageError(QStringLiteral("Something other than a folder is in the way at %1.")
-                               .arg(QString::fromStdString(target.generic_string())));
-
-    std::vector<std::pair<fs::path, fs::path>> moved;
-    fs::path previous = staging;
-    previous += "-previous";
-    bool swappedOut = false;
-    try {
-        moveUnheldEntries(target, staging, target, moved);
-        fs::rename(target, previous);
-        swappedOut = true;
-        fs::rename(staging, target);
-    } catch (...) {
-        std::error_code failed;
-        if (swappedOut)
-            fs::rename(previous, target, failed);
-        for (auto it = moved.rbegin(); it != moved.rend() && !failed; ++it)
-            fs::rename(it->second, it->first, failed);
-        stagingHoldsUserFiles = static_cast<bool>(failed);
-        throw;
-    }
-    // What is left there are only the files the package replaced.
-    std::error_code ignored;
-    fs::remove_all(previous, ignored);
-}
-
-fs::path nativePath(const QString& path) {
-    return fs::path(QFile::encodeName(path).toStdString());
-}
-
 } // namespace
 
 PackageError::PackageError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 bool isSafePackageEntryName(const QString& name) {
     return !name.contains(QLatin1Char('\\')) && staysInsideFolder(name);
-}
-
-bool isValidCampaignSlug(const QString& slug) {
-    return !slug.isEmpty() && !slug.contains(QLatin1Char('/')) && !slug.contains(QLatin1Char('\\')) &&
-           slug != QLatin1String(".") && slug != QLatin1String("..");
-}
-
-QString invalidSlugMessage(const QString& slug) {
-    return QStringLiteral("Invalid campaign slug \"%1\": it must name a single folder.").arg(slug);
-}
-
-bool isStagingFolderName(const QString& name) {
-    return name.startsWith(QLatin1String(kStagingFolderPrefix));
 }
 
 PackagePlan validateCampaignPackage(const QString& zipPath, const PackageLimits& limits) {
@@ -222,9 +156,8 @@ PackagePlan validateCampaignPackage(const QString& zipPath, const PackageLimits&
         zipLibrary().zip_stat_init(&stat);
         if (zipLibrary().zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !stat.name ||
             !(stat.valid & ZIP_STAT_SIZE))
-            throw PackageError(QStringLiteral("The package's entry %1 cannot be read: %2")
-                                   .arg(i)
-                                   .arg(QString::fromUtf8(zipLibrary().zip_strerror(archive.get()))));
+            throw PackageError(
+                QStringLiteral("The package's entry %1 cannot be read: %2").arg(i).arg(archiveErrorText(archive.get())));
         PackageEntry entry;
         entry.index = i;
         entry.name = QString::fromUtf8(stat.name);
@@ -253,61 +186,18 @@ PackagePlan validateCampaignPackage(const QString& zipPath, const PackageLimits&
     return plan;
 }
 
-void unpackCampaignPackage(const QString& zipPath, const PackagePlan& plan, const QString& campaignsDir,
-                           const QString& slug, const UnpackProgress& progress) {
-    if (!isValidCampaignSlug(slug))
-        throw PackageError(invalidSlugMessage(slug));
-    const ZipArchive archive = openPackage(zipPath);
+struct PackageReader::Archive {
+    ZipArchive zip;
+    std::vector<char> buffer = std::vector<char>(kCopyChunk);
+};
 
-    QTemporaryDir staging(campaignsDir + QLatin1Char('/') + QLatin1String(kStagingFolderPrefix) +
-                          QStringLiteral("XXXXXX"));
-    if (!staging.isValid())
-        throw std::runtime_error(QStringLiteral("Cannot create a staging folder in %1: %2")
-                                     .arg(campaignsDir, staging.errorString())
-                                     .toStdString());
-    // Temporary folders are private to their owner; a campaign folder is an ordinary one.
-    QFile::setPermissions(staging.path(), QFile::permissions(campaignsDir));
+PackageReader::PackageReader(const QString& zipPath) : m_archive(new Archive{openPackage(zipPath)}) {}
 
-    std::vector<char> buffer(kCopyChunk);
-    std::int64_t written = 0;
-    for (const PackageEntry& entry : plan.entries) {
-        const QString path = staging.path() + QLatin1Char('/') + entry.name;
-        if (entry.isDirectory) {
-            createFolder(path);
-            continue;
-        }
-        createFolder(QFileInfo(path).path());
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly))
-            throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()).toStdString());
-        readEntry(archive.get(), entry, buffer, [&](const char* data, zip_int64_t n) {
-            // Every entry is held to its declared size, and the declared sizes to the bound.
-            written += n;
-            if (out.write(data, n) != n)
-                throw std::runtime_error(
-                    QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()).toStdString());
-            if (progress)
-                progress(written, plan.totalBytes);
-        });
-        if (!out.flush())
-            throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()).toStdString());
-    }
+PackageReader::~PackageReader() = default;
 
-    bool stagingHoldsUserFiles = false;
-    try {
-        mergeIntoTarget(nativePath(staging.path()), nativePath(campaignsDir + QLatin1Char('/') + slug),
-                        stagingHoldsUserFiles);
-    } catch (const fs::filesystem_error& e) {
-        staging.setAutoRemove(!stagingHoldsUserFiles);
-        throw std::runtime_error(QStringLiteral("Cannot move the campaign into place: %1")
-                                     .arg(QString::fromLocal8Bit(e.what()))
-                                     .toStdString());
-    } catch (...) {
-        staging.setAutoRemove(!stagingHoldsUserFiles);
-        throw;
-    }
-    // The staging folder is the campaign folder now.
-    staging.setAutoRemove(false);
+void PackageReader::read(const PackageEntry& entry, const Sink& sink) {
+    readEntry(m_archive->zip.get(), entry, m_archive->buffer,
+              [&sink](const char* data, zip_int64_t n) { sink(data, static_cast<std::int64_t>(n)); });
 }
 
 } // namespace talevar

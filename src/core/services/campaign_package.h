@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace talevar {
@@ -52,28 +53,27 @@ bool isSafePackageEntryName(const QString& name);
 // Reads the zip file's directory and checks it against limits: the entry count, the declared
 // total, and a readable campaign manifest at the root. Unsafe entries and symbolic links are
 // left out of the plan (listed in skipped). Throws PackageError naming the problem; a file
-// that is not a zip file fails with the zip reader's own message. Writes nothing.
+// that is not a zip file fails with the zip reader's own message, a damaged one (two entries of
+// one name, a ZIP64 record that is missing) with a message that says so. Writes nothing.
 PackagePlan validateCampaignPackage(const QString& zipPath, const PackageLimits& limits = {});
 
-// A slug names one folder: not empty, no "/" or "\", neither "." nor "..".
-bool isValidCampaignSlug(const QString& slug);
-QString invalidSlugMessage(const QString& slug);
+// An opened package whose entries are read one after the other, each held to its declared size.
+class PackageReader {
+public:
+    // Throws PackageError when the file cannot be opened as a zip file.
+    explicit PackageReader(const QString& zipPath);
+    ~PackageReader();
+    PackageReader(const PackageReader&) = delete;
+    PackageReader& operator=(const PackageReader&) = delete;
 
-// Folders below the campaigns folder that hold an install in progress start with this; the
-// library never lists them.
-inline constexpr const char* kStagingFolderPrefix = ".talevar-staging-";
-bool isStagingFolderName(const QString& name);
+    using Sink = std::function<void(const char* data, std::int64_t size)>;
+    // Hands the entry's content to sink in chunks. Throws PackageError when the entry cannot be
+    // read or holds more or less data than it declares.
+    void read(const PackageEntry& entry, const Sink& sink);
 
-// Called from the unpacking thread with the bytes written so far and the declared total.
-using UnpackProgress = std::function<void(std::int64_t written, std::int64_t total)>;
-
-// Unpacks plan's entries of zipPath into a staging folder inside campaignsDir, then moves them
-// into campaignsDir/slug: files of that folder that the package does not hold stay, the others
-// are replaced. Every entry is held to its declared size while unpacking (the plan holds the
-// declared sizes to the bounds). Throws
-// PackageError (or std::runtime_error for file-system failures); the target folder is then
-// exactly as before and no staging folder is left. Safe to call from a worker thread.
-void unpackCampaignPackage(const QString& zipPath, const PackagePlan& plan, const QString& campaignsDir,
-                           const QString& slug, const UnpackProgress& progress = {});
+private:
+    struct Archive;
+    std::unique_ptr<Archive> m_archive;
+};
 
 } // namespace talevar

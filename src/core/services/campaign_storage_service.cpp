@@ -1,6 +1,7 @@
 #include "core/services/campaign_storage_service.h"
 
 #include "core/json/json_reader.h"
+#include "core/services/campaign_installer.h"
 #include "core/services/character_storage_service.h"
 #include "core/services/documents_folder.h"
 #include "core/services/storage_files.h"
@@ -17,6 +18,8 @@
 namespace talevar {
 
 namespace {
+
+const QString kCampaignsSubfolder = QStringLiteral("/Talevar/campaigns");
 
 void logStorage(const QString& message) {
     logLine(QStringLiteral("[CampaignStorage] ") + message);
@@ -50,7 +53,7 @@ void removeCampaignFolder(const QString& path) {
 CampaignStorageService::CampaignStorageService(AssetBundlePtr bundle) : m_bundle(std::move(bundle)) {}
 
 std::optional<QString> CampaignStorageService::_userCampaignsDir() const {
-    return documentsSubfolder(QStringLiteral("/Talevar/campaigns"));
+    return documentsSubfolder(kCampaignsSubfolder);
 }
 
 QList<CampaignManifest> CampaignStorageService::loadUserCampaigns() const {
@@ -146,9 +149,20 @@ CatalogRequest* CampaignStorageService::fetchRemoteCatalog(QNetworkAccessManager
 
 CampaignInstall* CampaignStorageService::downloadAndInstallCampaign(QNetworkAccessManager& network,
                                                                     const QString& slug, const QString& downloadUrl,
-                                                                    const PackageLimits& limits) const {
+                                                                    const PackageLimits& limits,
+                                                                    const PackageCheck& check) const {
     return new CampaignInstall(
-        network, slug, downloadUrl, [service = *this] { return service._userCampaignsDir(); }, limits);
+        network, slug, downloadUrl, [service = *this] { return service._userCampaignsDir(); }, limits, check);
+}
+
+void CampaignStorageService::sweepInterruptedInstalls() const {
+    // Looked up without being made: a command that only reads a file creates no folders.
+    const std::optional<QString> documents = documentsFolder();
+    if (!documents)
+        return;
+    const QString root = *documents + kCampaignsSubfolder;
+    if (QFileInfo(root).isDir())
+        CampaignInstaller(root).sweep();
 }
 
 bool CampaignStorageService::deleteCampaign(const CampaignManifest& campaign) const {

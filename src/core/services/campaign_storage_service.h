@@ -38,11 +38,17 @@ public:
     CatalogRequest* fetchRemoteCatalog(QNetworkAccessManager& network,
                                        std::chrono::milliseconds timeLimit = kCatalogTimeLimit) const;
 
-    // Downloads downloadUrl (resolved through ApiConfig) and installs it into the campaign
-    // folder named slug. Ends in CampaignInstall::succeeded() or failed(message); a failed
-    // install leaves the campaigns folder exactly as it was.
+    // Downloads downloadUrl (resolved through ApiConfig), checks it against what the catalogue
+    // says of the package, and installs it into the campaign folder named slug. Ends in
+    // CampaignInstall::succeeded() or failed(message); a failed install leaves the campaigns
+    // folder exactly as it was.
     CampaignInstall* downloadAndInstallCampaign(QNetworkAccessManager& network, const QString& slug,
-                                                const QString& downloadUrl, const PackageLimits& limits = {}) const;
+                                                const QString& downloadUrl, const PackageLimits& limits = {},
+                                                const PackageCheck& check = {}) const;
+
+    // Finishes or undoes the installs into the campaigns folder that a crash cut short (see
+    // CampaignInstaller::sweep). Run once at start-up, before the library is first read.
+    void sweepInterruptedInstalls() const;
 
     // <documents>/Talevar/campaigns, created when missing; nothing when it cannot be had.
     std::optional<QString> _userCampaignsDir() const;

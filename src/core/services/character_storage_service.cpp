@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QUuid>
 
 #include <exception>
 
@@ -93,6 +94,23 @@ bool fileBelongsTo(const QString& path, const QString& name, const QString& merg
     } catch (const std::exception&) {
         return true;
     }
+}
+
+// The id a character file holds; empty when there is no file, no id or no readable record.
+QString savedCharacterId(const QString& file) {
+    if (!detail::isExistingFile(file))
+        return QString();
+    try {
+        return Protagonist::fromStoredJson(json::parse(detail::readWholeFile(file))).id;
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+// The id for a character saved to `file` that has none: the file's, else a new one.
+QString idForSave(const QString& file) {
+    const QString saved = savedCharacterId(file);
+    return saved.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : saved;
 }
 
 QString percentEncoded(QChar c) {
@@ -349,10 +367,22 @@ SaveResult CharacterStorageService::saveCharacter(const Protagonist& protagonist
     } else if (detail::isExistingFile(portraitCopy)) {
         portrait = portraitCopy;
     }
-    if (!writeFileAtomically(base + QStringLiteral(".json"), json::dump(withPortrait(protagonist, portrait).toJson()),
-                             &error))
+    Protagonist saved = withPortrait(protagonist, portrait);
+    if (saved.id.isEmpty())
+        saved.id = idForSave(base + QStringLiteral(".json"));
+    if (!writeFileAtomically(base + QStringLiteral(".json"), json::dump(saved.toJson()), &error))
         return failed(error);
     return {};
+}
+
+Protagonist CharacterStorageService::withCharacterId(const Protagonist& protagonist) const {
+    if (!protagonist.id.isEmpty())
+        return protagonist;
+    Protagonist identified = protagonist;
+    const std::optional<QString> dir = _charactersDir();
+    identified.id = dir ? idForSave(*dir + QLatin1Char('/') + fileStemFor(*dir, protagonist) + QStringLiteral(".json"))
+                        : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return identified;
 }
 
 SaveResult CharacterStorageService::updateCharacterCampaignProgress(const QString& campaignKey,

@@ -47,8 +47,12 @@ public:
 
     // Writes <file>.json, first copying a portrait file on disk to <file>.jpg unless that copy
     // is already up to date. <file> is the base name, or, when that file holds another
-    // character (another merge key), the base name with "~2", "~3", ... appended.
+    // character (another merge key), the base name with "~2", "~3", ... appended. A character
+    // without an id is written with the id of the file it replaces, else with a new one.
     SaveResult saveCharacter(const Protagonist& protagonist) const;
+    // The character with the id its next save writes: its own, else that of its saved file,
+    // else a new UUID. A caller that keeps the character keeps it with this id.
+    Protagonist withCharacterId(const Protagonist& protagonist) const;
     // Saves the character with `record` set as its progress under `campaignKey`.
     SaveResult updateCharacterCampaignProgress(const QString& campaignKey, const CampaignProgressRecord& record,
                                                const Protagonist& protagonist) const;

@@ -12,6 +12,8 @@ namespace talevar {
     X(zip_error_strerror)                                                                          \
     X(zip_error_fini)                                                                              \
     X(zip_strerror)                                                                                \
+    X(zip_get_error)                                                                               \
+    X(zip_error_code_zip)                                                                          \
     X(zip_get_num_entries)                                                                         \
     X(zip_stat_init)                                                                               \
     X(zip_stat_index)                                                                              \

@@ -20,10 +20,10 @@ struct AppContext::SharedHook {
     }
 };
 
-AppContext::AppContext(AssetBundlePtr bundle, RandomSourceFactory random)
+AppContext::AppContext(AssetBundlePtr bundle, RandomSourceFactory fixedDraws)
     : m_bundle(std::move(bundle)), m_campaigns(std::make_shared<CampaignStorageService>(m_bundle)),
       m_characters(std::make_shared<CharacterStorageService>(m_bundle)),
-      m_controller(std::make_unique<GameController>(m_campaigns, m_characters, std::move(random))),
+      m_controller(std::make_unique<GameController>(m_campaigns, m_characters, std::move(fixedDraws))),
       m_campaignListLoaded(std::make_shared<SharedHook>()),
       m_campaignList(std::make_unique<CampaignListProvider>(
           [campaigns = m_campaigns, loaded = m_campaignListLoaded]() {

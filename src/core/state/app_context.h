@@ -20,7 +20,9 @@ class GameController;
 // Owns the storage services, the one session controller and the providers.
 class AppContext {
 public:
-    explicit AppContext(AssetBundlePtr bundle, RandomSourceFactory random = platformRandomSourceFactory());
+    // `fixedDraws`, when given, makes every roll of the controller instead of each run's own
+    // generator (tests).
+    explicit AppContext(AssetBundlePtr bundle, RandomSourceFactory fixedDraws = {});
     ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;

@@ -1,42 +1,35 @@
 #include "core/state/game_controller.h"
 
 #include "core/engine/engine_errors.h"
+#include "core/engine/reserved_choice.h"
 #include "core/services/campaign_storage_service.h"
 #include "core/services/character_storage_service.h"
 #include "core/state/story_loader.h"
 #include "core/util/clock.h"
 #include "core/util/log.h"
 
-#include <limits>
-
 namespace talevar {
 
-namespace {
-
-ChapterStart chapterStartOf(const PlayerState& state) {
-    const Protagonist& p = state.protagonist;
-    return ChapterStart{state.wealth, p.health.current, p.energy.current, state.inventory, state.flags};
-}
-
-// The player state a restart puts back: the chapter's start values on the given character.
-PlayerState playerStateAt(const ChapterStart& start, const Protagonist& protagonist) {
-    const Protagonist atStart = protagonist.copyWith(protagonist.health.copyWith(start.currentHp),
-                                                     EnergyMeter{start.currentEnergy, protagonist.energy.max});
-    return PlayerState(atStart, start.wealth, start.inventory, start.flags);
-}
-
-} // namespace
-
 GameController::GameController(std::shared_ptr<const CampaignStorageService> campaigns,
-                               std::shared_ptr<const CharacterStorageService> characters, RandomSourceFactory random,
-                               QObject* parent)
+                               std::shared_ptr<const CharacterStorageService> characters,
+                               RandomSourceFactory fixedDraws, QObject* parent)
     : QObject(parent), m_campaigns(std::move(campaigns)), m_characters(std::move(characters)),
-      m_random(std::move(random)) {
+      m_fixedDraws(std::move(fixedDraws)) {
     m_writer.setMaxThreadCount(1);
 }
 
 GameController::~GameController() {
     m_writer.waitForDone();
+}
+
+std::optional<RunState> GameController::run() const {
+    if (!m_engine)
+        return std::nullopt;
+    return m_engine->run();
+}
+
+void GameController::setRunSeed(std::uint64_t seed) {
+    m_runSeed = seed;
 }
 
 void GameController::waitForSaves() {
@@ -58,10 +51,6 @@ void GameController::deliverSaveFailures() {
         reportSaveFailure(reason);
 }
 
-bool GameController::isCompletionFlagSet(const OrderedMap<QString, bool>& flags) {
-    return flags.value(QStringLiteral("escaped_vault"), false) || flags.value(QStringLiteral("completed"), false);
-}
-
 void GameController::publish(GameState next) {
     m_state = std::move(next);
     emit stateChanged();
@@ -77,10 +66,26 @@ std::shared_ptr<const StoryCampaign> GameController::readStory(const CampaignMan
     return std::make_shared<const StoryCampaign>(StoryCampaign::fromText(text));
 }
 
+DicePosition GameController::diceForRun(const CampaignProgressRecord* saved) const {
+    if (m_runSeed)
+        return DicePosition{*m_runSeed, 0};
+    if (saved && saved->dice)
+        return *saved->dice;
+    return DicePosition{platformSeed(), 0};
+}
+
+PlayerStatePtr GameController::playerWithProgress(const RunState& run, const QString& key) {
+    PlayerState shown = run.player;
+    shown.protagonist.campaignProgress.insert(key, run.toProgressRecord(formatLocalTimestamp(currentLocalDateTime())));
+    return std::make_shared<const PlayerState>(std::move(shown));
+}
+
 bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign, const ChapterManifest& chapter,
-                                                const Protagonist& protagonist) {
+                                                const Protagonist& chosen) {
     // The previous run's writes land before this run reads or writes the character.
     waitForSaves();
+    // The run keeps the id the first save writes, so every later save writes the same one.
+    const Protagonist protagonist = m_characters->withCharacterId(chosen);
     if (const SaveResult saved = m_characters->saveCharacter(protagonist); !saved.ok())
         reportSaveFailure(saved.error);
 
@@ -112,90 +117,89 @@ bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign
         }
     }
 
+    RunState run;
     // A restart returns to the chapter's start as saved with the progress. A record written
     // before that was kept has only its latest state, which then becomes the start.
-    const ChapterStart chapterStart =
-        (saved && saved->chapterStart)
-            ? *saved->chapterStart
-            : ChapterStart{wealth, hitPoints, protagonist.energy.current, inventory, flags};
-
-    CampaignProgressRecord record;
-    if (saved) {
-        record = *saved;
-    } else {
-        record.currentChapter = chapter.path;
-        record.currentNodeId = story->startingNode;
-        record.visitedNodeIds = {story->startingNode};
-        record.wealth = wealth;
-        record.currentHp = hitPoints;
-        record.inventory = inventory;
-        record.flags = flags;
-        record.lastPlayed = formatLocalTimestamp(currentLocalDateTime());
+    run.chapterStart = (saved && saved->chapterStart)
+                           ? *saved->chapterStart
+                           : ChapterStart{wealth, hitPoints, protagonist.energy.current, inventory, flags};
+    run.player = PlayerState(protagonist.copyWith(protagonist.health.copyWith(hitPoints), protagonist.energy.copyWith()),
+                             wealth, inventory, flags);
+    run.chapter = activeChapter.path;
+    if (saved && !saved->currentNodeId.isEmpty()) {
+        run.currentNodeId = saved->currentNodeId;
+        run.visitedNodeIds = saved->visitedNodeIds;
     }
-    record.chapterStart = chapterStart;
+    run.moves = saved ? saved->moves : 0;
+    run.dice = diceForRun(saved);
+    auto engine = std::make_unique<UltimateGameEngine>(std::move(run), story, m_fixedDraws);
 
     const QString key = campaign.campaignKey();
-    OrderedMap<QString, CampaignProgressRecord> progress = protagonist.campaignProgress;
-    progress.insert(key, record);
-    const Protagonist updated =
-        protagonist.copyWith(protagonist.health.copyWith(hitPoints), protagonist.energy.copyWith(), std::nullopt, progress);
-    SaveResult written = m_characters->saveCharacter(updated);
+    const PlayerStatePtr shown = playerWithProgress(engine->run(), key);
+    SaveResult written = m_characters->saveCharacter(shown->protagonist);
     if (written.ok())
-        written = m_characters->saveLastSession(updated.name, key);
+        written = m_characters->saveLastSession(shown->protagonist.name, key);
     if (!written.ok())
         reportSaveFailure(written.error);
 
-    auto live = std::make_shared<PlayerState>(updated, wealth, inventory, flags);
-
-    m_story = story;
-    m_startPlayerState = playerStateAt(chapterStart, updated);
-    m_moveCount = saved ? saved->moves : 0;
-    m_campaignFinished = false;
+    m_engine = std::move(engine);
     m_runSaveable = false;
-
-    m_engine = std::make_unique<UltimateGameEngine>(live, story, m_random);
-    if (saved && !saved->currentNodeId.isEmpty()) {
-        m_engine->setCurrentNodeId(saved->currentNodeId);
-        m_engine->setVisitedNodeIds(saved->visitedNodeIds);
+    const GameState entered = m_state.copyWith({.activeCampaign = campaign,
+                                                .activeChapter = activeChapter,
+                                                .story = story,
+                                                .playerState = shown,
+                                                .currentNodeId = m_engine->currentNodeId(),
+                                                .isInGame = true});
+    GameState next;
+    try {
+        next = snapshotOf(entered, *m_engine, std::nullopt);
+    } catch (const StateError&) {
+        // The run is entered but cannot be shown: the snapshot names its story and the node it
+        // lacks (the other fields are the previous snapshot's), and nothing more is saved.
+        publish(entered);
+        throw;
     }
-
-    publish(m_state.copyWith(
-        {.activeCampaign = campaign, .activeChapter = activeChapter, .playerState = live, .isInGame = true}));
-    _syncState();
     m_runSaveable = true;
-    _autoSaveProgress();
+    // What was just written is what the snapshot carries; no second write is needed.
+    publish(std::move(next));
     return true;
 }
 
 std::optional<RollOutcome> GameController::makeChoice(const Choice& choice) {
     if (!m_engine)
         return std::nullopt;
-    if (choice.id == kRestartChapterId || choice.type == QLatin1String("restart")) {
-        resetGame();
+    const ReservedChoice reserved = reservedChoiceOf(choice);
+    if (reserved == ReservedChoice::RestartChapter) {
+        restartRun(choice);
         return std::nullopt;
     }
-    if (m_moveCount < std::numeric_limits<int>::max()) // a counter at its limit stays there
-        ++m_moveCount;
-    if (choice.id == kNextChapterId) {
+    m_engine->countMove();
+    if (reserved == ReservedChoice::NextChapter) {
         advanceToNextChapter(choice);
         return std::nullopt;
     }
-    if (choice.type == QLatin1String("roll") && choice.rollDetails) {
-        publish(m_state.copyWith({.isRolling = true}));
-        std::optional<RollOutcome> outcome;
-        m_engine->executeChoice(choice, [&outcome](const RollOutcome& o) { outcome = o; });
-        publish(m_state.copyWith({.isRolling = false}));
-        _syncState(outcome);
-        _autoSaveProgress();
-        return outcome;
-    }
-    m_engine->executeChoice(choice);
-    _syncState();
-    _autoSaveProgress();
-    return std::nullopt;
+    const QString nodeBefore = m_engine->currentNodeId();
+    std::optional<RollOutcome> rolled;
+    m_engine->executeChoice(choice, [&rolled](const RollOutcome& o) { rolled = o; });
+    // Only a "roll" choice reports its check; another type with roll details rolls unseen.
+    const std::optional<RollOutcome> outcome =
+        (choice.type == QLatin1String("roll") && choice.rollDetails) ? rolled : std::nullopt;
+    GameState next = snapshotOf(m_state, *m_engine, outcome);
+
+    StepRecord step;
+    step.kind = rolled ? StepRecord::Kind::Roll : StepRecord::Kind::Choice;
+    step.choice = choice;
+    step.roll = rolled;
+    step.nodeBefore = nodeBefore;
+    step.nodeAfter = m_engine->currentNodeId();
+    step.chapterBefore = step.chapterAfter = m_engine->run().chapter;
+    commitStep(nullptr, std::move(next), step);
+    return outcome;
 }
 
 void GameController::advanceToNextChapter(const Choice& choice) {
+    const QString nodeBefore = m_engine->currentNodeId();
+    const QString chapterBefore = m_engine->run().chapter;
     for (const GameAction& action : choice.actions)
         m_engine->processAction(action);
 
@@ -204,46 +208,87 @@ void GameController::advanceToNextChapter(const Choice& choice) {
         (campaign && m_state.activeChapter) ? chapterNamed(*campaign, m_state.activeChapter->path) : nullptr;
     const qsizetype index = current ? current - campaign->chapters.constData() : -1;
 
+    StepRecord step;
+    step.kind = StepRecord::Kind::NextChapter;
+    step.choice = choice;
+    step.nodeBefore = nodeBefore;
+    step.chapterBefore = chapterBefore;
+
     if (!campaign || index < 0 || index + 1 >= campaign->chapters.size()) {
-        // Leaving the last chapter completes the campaign.
-        _syncState();
-        m_campaignFinished = true;
-        exitToMenu();
+        // Leaving the last chapter completes the campaign and leaves the game.
+        RunState finished = m_engine->run();
+        finished.campaignFinished = true;
+        auto engine = std::make_unique<UltimateGameEngine>(std::move(finished), m_engine->story(), m_fixedDraws);
+        GameState next = snapshotOf(m_state.copyWith({.isInGame = false}), *engine, std::nullopt);
+        step.nodeAfter = engine->currentNodeId();
+        step.chapterAfter = engine->run().chapter;
+        commitStep(std::move(engine), std::move(next), step);
         return;
     }
 
-    const ChapterManifest next = campaign->chapters.at(index + 1);
-    const std::shared_ptr<const StoryCampaign> story = readStory(*campaign, next);
+    const ChapterManifest nextChapter = campaign->chapters.at(index + 1);
+    const std::shared_ptr<const StoryCampaign> story = readStory(*campaign, nextChapter);
     if (!story)
-        throw ContentError(QStringLiteral("Chapter \"%1\" has no story content").arg(next.title));
-
-    const PlayerStatePtr live = m_engine->playerState();
-    auto engine = std::make_unique<UltimateGameEngine>(live, story, m_random);
-    m_engine = std::move(engine);
-    m_story = story;
-    m_startPlayerState = live->copyWith(live->protagonist);
-    publish(m_state.copyWith({.activeChapter = next, .story = story}));
-    _syncState();
-    _autoSaveProgress();
+        throw ContentError(QStringLiteral("Chapter \"%1\" has no story content").arg(nextChapter.title));
+    auto engine =
+        std::make_unique<UltimateGameEngine>(m_engine->run().enteringChapter(nextChapter.path), story, m_fixedDraws);
+    GameState next =
+        snapshotOf(m_state.copyWith({.activeChapter = nextChapter, .story = story}), *engine, std::nullopt);
+    step.nodeAfter = engine->currentNodeId();
+    step.chapterAfter = engine->run().chapter;
+    commitStep(std::move(engine), std::move(next), step);
 }
 
 void GameController::resetGame() {
-    if (!m_story || !m_startPlayerState)
+    restartRun(std::nullopt);
+}
+
+void GameController::restartRun(const std::optional<Choice>& choice) {
+    if (!m_engine)
         return;
-    m_moveCount = 0;
-    auto fresh = std::make_shared<PlayerState>(PlayerState::fromJson(m_startPlayerState->toJson()));
-    m_engine = std::make_unique<UltimateGameEngine>(fresh, m_story, m_random);
-    _syncState();
-    _autoSaveProgress();
+    auto engine = std::make_unique<UltimateGameEngine>(m_engine->run().restarted(), m_engine->story(), m_fixedDraws);
+    GameState next = snapshotOf(m_state, *engine, std::nullopt);
+    StepRecord step;
+    step.kind = StepRecord::Kind::Restart;
+    step.choice = choice;
+    step.nodeBefore = m_engine->currentNodeId();
+    step.nodeAfter = engine->currentNodeId();
+    step.chapterBefore = step.chapterAfter = engine->run().chapter;
+    commitStep(std::move(engine), std::move(next), step);
+}
+
+bool GameController::restore(const RunState& run) {
+    if (!m_state.activeCampaign)
+        return false;
+    const CampaignManifest& campaign = *m_state.activeCampaign;
+    const ChapterManifest* chapter = chapterNamed(campaign, run.chapter);
+    if (!chapter)
+        return false;
+    std::shared_ptr<const StoryCampaign> story;
+    if (m_engine && m_state.activeChapter && m_state.activeChapter->path == chapter->path)
+        story = m_engine->story();
+    else
+        story = readStory(campaign, *chapter);
+    if (!story)
+        return false;
+    auto engine = std::make_unique<UltimateGameEngine>(run, story, m_fixedDraws);
+    GameState next = snapshotOf(m_state.copyWith({.activeChapter = *chapter, .story = story}), *engine, std::nullopt);
+    commitStep(std::move(engine), std::move(next), std::nullopt);
+    return true;
 }
 
 void GameController::exitToMenu() {
+    GameState next = m_state.copyWith({.isInGame = false});
     // A start that failed before its first snapshot has nothing trustworthy to save.
-    if (m_engine && m_runSaveable)
-        _autoSaveProgress();
+    if (m_engine && m_runSaveable && m_state.activeCampaign) {
+        const QString key = m_state.activeCampaign->campaignKey();
+        PlayerStatePtr shown = playerWithProgress(m_engine->run(), key);
+        next = next.copyWith({.playerState = shown});
+        writeProgress(std::move(shown), key);
+    }
     // The library reads the characters next; it must find this run's progress on disk.
     waitForSaves();
-    publish(m_state.copyWith({.isInGame = false}));
+    publish(std::move(next));
 }
 
 bool GameController::autoResumeLastSession() {
@@ -278,70 +323,57 @@ bool GameController::autoResumeLastSession() {
     return startCampaignWithCharacter(*campaign, campaign->chapters.first(), *hero);
 }
 
-void GameController::_syncState(const std::optional<RollOutcome>& outcome) {
-    if (!m_engine)
-        return;
-    const StoryNode& node = m_engine->getCurrentNode();
-    const PlayerStatePtr& player = m_engine->playerState();
-
+GameState GameController::snapshotOf(const GameState& base, const UltimateGameEngine& engine,
+                                     const std::optional<RollOutcome>& outcome) {
+    const StoryNode& node = engine.getCurrentNode();
     QString illustration = node.asset(QStringLiteral("illustration"));
     if (illustration.isEmpty())
         illustration = node.asset(QStringLiteral("background"));
 
+    const RunState& run = engine.run();
     GameStateChanges changes;
-    changes.story = m_engine->story();
-    changes.playerState = player;
-    changes.currentNodeId = m_engine->currentNodeId();
+    changes.story = engine.story();
+    changes.currentNodeId = run.currentNodeId;
     changes.currentRoomName = node.roomName();
-    changes.resolvedDescription = m_engine->getResolvedDescription();
-    changes.moves = m_moveCount;
-    changes.score = player->score();
-    changes.illustrationAsset = m_state.resolveAsset(illustration).trimmed();
-    changes.availableChoices = m_engine->getAvailableChoices();
+    changes.resolvedDescription = engine.getResolvedDescription();
+    changes.moves = run.moves;
+    changes.score = run.score();
+    changes.illustrationAsset = base.resolveAsset(illustration).trimmed();
+    changes.availableChoices = engine.getAvailableChoices();
     changes.allCurrentChoices = node.choices;
     changes.isRolling = false;
     changes.lastRollOutcome = outcome;
-    changes.visitedNodeIds = m_engine->visitedNodeIds();
-    publish(m_state.copyWith(changes));
+    changes.visitedNodeIds = run.visitedNodeIds;
+    return base.copyWith(changes);
 }
 
-void GameController::_autoSaveProgress() {
-    if (!m_state.activeCampaign || !m_state.playerState)
-        return;
-    const PlayerStatePtr current = m_state.playerState; // keeps it alive past the publish below
-    const PlayerState& player = *current;
-    const Protagonist& protagonist = player.protagonist;
-    const QString key = m_state.activeCampaign->campaignKey();
+void GameController::commitStep(std::unique_ptr<UltimateGameEngine> engine, GameState next,
+                                const std::optional<StepRecord>& step) {
+    if (engine)
+        m_engine = std::move(engine);
+    m_runSaveable = true;
+    const bool leaving = m_state.isInGame && !next.isInGame;
+    if (next.activeCampaign) {
+        const QString key = next.activeCampaign->campaignKey();
+        PlayerStatePtr shown = playerWithProgress(m_engine->run(), key);
+        next = next.copyWith({.playerState = shown});
+        writeProgress(std::move(shown), key);
+    }
+    // Leaving the game: the library reads the characters next and must find this run on disk.
+    if (leaving)
+        waitForSaves();
+    m_state = std::move(next);
+    if (step)
+        emit stepTaken(*step);
+    emit stateChanged();
+}
 
-    CampaignProgressRecord record;
-    record.currentChapter = m_state.activeChapter ? m_state.activeChapter->path : QString();
-    record.currentNodeId = m_state.currentNodeId;
-    record.visitedNodeIds = m_engine ? m_engine->visitedNodeIds() : m_state.visitedNodeIds;
-    record.wealth = player.wealth;
-    record.currentHp = protagonist.health.current;
-    record.moves = m_moveCount;
-    record.score = m_state.score;
-    record.inventory = player.inventory;
-    record.flags = player.flags;
-    record.isCompleted = isCompletionFlagSet(player.flags) || m_campaignFinished;
-    record.lastPlayed = formatLocalTimestamp(currentLocalDateTime());
-    if (m_startPlayerState)
-        record.chapterStart = chapterStartOf(*m_startPlayerState);
-
-    OrderedMap<QString, CampaignProgressRecord> progress = protagonist.campaignProgress;
-    progress.insert(key, std::move(record));
-    // The published player state carries the character as saved (what
-    // updateCharacterCampaignProgress would write). Nothing changes it after publishing (the
-    // engine works on its own player state), so the writer reads that same object instead of
-    // a copy of every campaign's progress.
-    auto shown = std::make_shared<PlayerState>(player.copyWith(protagonist.copyWith({}, {}, {}, std::move(progress))));
-    publish(m_state.copyWith({.playerState = shown}));
-
+void GameController::writeProgress(PlayerStatePtr shown, const QString& key) {
     // Each write holds the whole character, so one still waiting when a newer one is queued
-    // is dropped.
+    // is dropped. Nothing changes a published player state, so the writer reads that same
+    // object instead of a copy of every campaign's progress.
     const quint64 generation = ++m_latestSave;
-    std::shared_ptr<const PlayerState> forWriter = std::move(shown);
-    m_writer.start([this, storage = m_characters, key, snapshot = std::move(forWriter), generation] {
+    m_writer.start([this, storage = m_characters, key, snapshot = std::move(shown), generation] {
         if (generation != m_latestSave.load())
             return;
         const Protagonist& saved = snapshot->protagonist;

@@ -3,6 +3,7 @@
 #include "core/engine/random_source.h"
 #include "core/engine/ultimate_game_engine.h"
 #include "core/models/game_models.h"
+#include "core/state/step_record.h"
 
 #include <QMutex>
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -18,25 +20,33 @@ namespace talevar {
 class CampaignStorageService;
 class CharacterStorageService;
 
-// The single session controller: owns the engine of the running chapter, the loaded story,
-// the live player state and the copy restarts begin from, and publishes an immutable
-// GameState after every change (stateChanged). Content errors that end a start or a step
-// are thrown to the caller with a message an author can act on. A step's progress is written
-// on a background writer (one thread, in order), so the step never waits for the disk; a
-// failed write is reported through saveFailed and play goes on.
+// The single session controller: owns the engine, which holds the running chapter run as one
+// value (RunState), and publishes an immutable GameState once per operation (stateChanged),
+// fully built. Content errors that end a start or a step are thrown to the caller with a
+// message an author can act on; a step that throws publishes nothing. A step's progress is
+// written on a background writer (one thread, in order), so the step never waits for the disk;
+// a failed write is reported through saveFailed and play goes on.
+//
+// Dice: each run has one generator, seeded from the platform when the run begins and saved
+// with the progress as seed and position, so a resumed or restored run rolls exactly what it
+// would have rolled next.
 class GameController : public QObject {
     Q_OBJECT
 public:
-    // Reserved choice ids handled here rather than by the engine.
-    static inline const QString kRestartChapterId = QStringLiteral("restart_chapter");
-    static inline const QString kNextChapterId = QStringLiteral("next_chapter");
-
+    // `fixedDraws`, when given, makes every roll instead of the run's generator (tests); the
+    // run's position still counts the rolls.
     GameController(std::shared_ptr<const CampaignStorageService> campaigns,
-                   std::shared_ptr<const CharacterStorageService> characters,
-                   RandomSourceFactory random = platformRandomSourceFactory(), QObject* parent = nullptr);
+                   std::shared_ptr<const CharacterStorageService> characters, RandomSourceFactory fixedDraws = {},
+                   QObject* parent = nullptr);
     ~GameController() override;
 
     const GameState& state() const { return m_state; }
+    // The running chapter run; nothing before the first start.
+    std::optional<RunState> run() const;
+
+    // Every run started from now on rolls from this seed's first roll, a resumed run too,
+    // instead of a platform seed or the saved position: a reproducible session.
+    void setRunSeed(std::uint64_t seed);
 
     // Waits for the progress writes still under way, then reports their failures.
     void waitForSaves();
@@ -44,8 +54,8 @@ public:
     // Starts (or resumes from the protagonist's saved progress) a chapter run and saves it.
     // Returns false, after logging, when the chapter has no story content. Throws
     // FormatError/ContentError for an unreadable story (nothing but the character is saved
-    // then) and StateError when the run's node does not exist (the snapshot already says
-    // isInGame then).
+    // then) and StateError when the run's node does not exist (the one snapshot published
+    // then already says isInGame).
     bool startCampaignWithCharacter(const CampaignManifest& campaign, const ChapterManifest& chapter,
                                     const Protagonist& protagonist);
     // Takes one choice; returns the check's outcome for a "roll" choice with roll details.
@@ -58,35 +68,47 @@ public:
     void exitToMenu();
     // Resumes the last recorded session, if any. Returns true when a run started.
     bool autoResumeLastSession();
-
-    // The campaign is complete when one of these flags is true.
-    static bool isCompletionFlagSet(const OrderedMap<QString, bool>& flags);
+    // Puts a run of the active campaign back (its chapter, node, player, moves and dice),
+    // publishes it once and saves it. Returns false, changing nothing, when no campaign is
+    // active or the run's chapter is not one of its chapters with a story; throws StateError,
+    // changing nothing, when the run's node is not in its chapter.
+    bool restore(const RunState& run);
 
 signals:
     void stateChanged();
+    // After a choice, a roll, a restart or a chapter change, just before that step's
+    // stateChanged; state() and run() already hold the step's result.
+    void stepTaken(const talevar::StepRecord& step);
     // "Progress could not be saved: <reason>", on the controller's thread.
     void saveFailed(const QString& message);
 
 private:
     void publish(GameState next);
-    void _syncState(const std::optional<RollOutcome>& outcome = std::nullopt);
-    void _autoSaveProgress();
+    // Makes the engine current, saves its run (the record goes into the published character)
+    // and publishes `next` with that character, telling `step` first when there is one.
+    void commitStep(std::unique_ptr<UltimateGameEngine> engine, GameState next, const std::optional<StepRecord>& step);
+    // `base` showing the engine's run (campaign, chapter and isInGame as in `base`). Throws
+    // StateError when the run's node is missing; nothing has changed then.
+    static GameState snapshotOf(const GameState& base, const UltimateGameEngine& engine,
+                                const std::optional<RollOutcome>& outcome);
+    // A copy of the run's player whose character holds the run's progress record under `key`.
+    static PlayerStatePtr playerWithProgress(const RunState& run, const QString& key);
+    DicePosition diceForRun(const CampaignProgressRecord* saved) const;
+    void writeProgress(PlayerStatePtr shown, const QString& key);
     void reportSaveFailure(const QString& reason);
     void deliverSaveFailures();
     void advanceToNextChapter(const Choice& choice);
+    void restartRun(const std::optional<Choice>& choice);
     std::shared_ptr<const StoryCampaign> readStory(const CampaignManifest& campaign, const ChapterManifest& chapter);
 
     std::shared_ptr<const CampaignStorageService> m_campaigns;
     std::shared_ptr<const CharacterStorageService> m_characters;
-    RandomSourceFactory m_random;
+    RandomSourceFactory m_fixedDraws;
+    std::optional<std::uint64_t> m_runSeed;
 
     GameState m_state;
     std::unique_ptr<UltimateGameEngine> m_engine;
-    std::shared_ptr<const StoryCampaign> m_story;
-    std::optional<PlayerState> m_startPlayerState;
-    int m_moveCount = 0;
-    bool m_campaignFinished = false; // set when next_chapter leaves the last chapter
-    bool m_runSaveable = false;      // false while a start has not rebuilt its first snapshot
+    bool m_runSaveable = false; // false while a start has not built its first snapshot
 
     QThreadPool m_writer; // one thread: progress writes land in the order they were made
     std::atomic<quint64> m_latestSave{0};

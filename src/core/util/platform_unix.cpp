@@ -1,10 +1,17 @@
 #include "core/util/platform.h"
 
+#include <QFile>
+
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <thread>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace talevar::platform {
@@ -82,6 +89,55 @@ StopRequest waitForStopRequest() {
 
 void wakeStopWait() {
     ::kill(::getpid(), SIGUSR1);
+}
+
+bool syncToDisk(const QString& path) {
+    // A folder can only be opened for reading; fsync works on any descriptor of it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int result = 0;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    ::close(fd);
+    return result == 0;
+}
+
+FolderLock::FolderLock(QString folder) : m_folder(std::move(folder)) {}
+
+FolderLock::~FolderLock() {
+    if (isLocked())
+        ::close(static_cast<int>(m_handle)); // closing lets go of the lock
+}
+
+bool FolderLock::tryLock(int timeoutMs) {
+    if (isLocked())
+        return true;
+    m_failed = false;
+    // flock() on the folder's own descriptor: each open description holds its lock, so two
+    // objects of one process exclude each other as two processes do.
+    const int fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        m_failed = true;
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            m_handle = fd;
+            return true;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            m_failed = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::close(fd);
+    return false;
 }
 
 } // namespace talevar::platform

@@ -1,9 +1,12 @@
 #include "core/util/platform.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 #include <io.h>
 #include <windows.h>
 
@@ -76,6 +79,55 @@ StopRequest waitForStopRequest() {
 
 void wakeStopWait() {
     mailbox().post(StopRequest::Woken);
+}
+
+bool syncToDisk(const QString& path) {
+    const std::wstring native = path.toStdWString();
+    // FILE_FLAG_BACKUP_SEMANTICS lets the call open folders as well as files.
+    const HANDLE handle = ::CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // NTFS journals a folder's names itself; a folder that cannot be opened for writing is fine.
+        const DWORD attributes = ::GetFileAttributesW(native.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    const DWORD attributes = ::GetFileAttributesW(native.c_str());
+    const bool ok = ::FlushFileBuffers(handle) != 0 ||
+                    (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+    ::CloseHandle(handle);
+    return ok;
+}
+
+FolderLock::FolderLock(QString folder) : m_folder(std::move(folder)) {}
+
+FolderLock::~FolderLock() {
+    if (isLocked())
+        ::CloseHandle(reinterpret_cast<HANDLE>(m_handle)); // the lock file goes with the handle
+}
+
+bool FolderLock::tryLock(int timeoutMs) {
+    if (isLocked())
+        return true;
+    m_failed = false;
+    // A folder cannot be locked itself: a lock file opened without sharing stands for it.
+    const std::wstring path = (m_folder + QStringLiteral("/.talevar-install.lock")).toStdWString();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            m_handle = reinterpret_cast<long long>(handle);
+            return true;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) {
+            m_failed = true;
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 } // namespace talevar::platform

@@ -450,7 +450,7 @@ void CampaignStoreModal::install(const CatalogEntry& entry) {
     redraw();
 
     CampaignInstall* job = m_ctx.campaignStorage().downloadAndInstallCampaign(m_ctx.network(), entry.slug,
-                                                                              entry.downloadUrl);
+                                                                              entry.downloadUrl, {}, entry.package);
     m_install = job;
     // The card that started the install is gone once another catalogue has replaced the list.
     const QList<CatalogCard*> cardsAtStart = m_cards;

@@ -4,12 +4,12 @@
 namespace talevar::test {
 namespace {
 
-PlayerStatePtr hero() {
-    auto player = std::make_shared<PlayerState>();
-    player->protagonist.attributes.strength = 14;  // +2
-    player->protagonist.attributes.dexterity = 7;  // -2
-    player->protagonist.skills.athletics = 3;
-    player->protagonist.skills.otherSkills.insert(QStringLiteral("arcana"), 4);
+PlayerState hero() {
+    PlayerState player;
+    player.protagonist.attributes.strength = 14;  // +2
+    player.protagonist.attributes.dexterity = 7;  // -2
+    player.protagonist.skills.athletics = 3;
+    player.protagonist.skills.otherSkills.insert(QStringLiteral("arcana"), 4);
     return player;
 }
 
@@ -27,7 +27,7 @@ TEST(ExecuteChoice, NavigateMovesAndRecordsTheVisit) {
     EXPECT_EQ(engine.executeChoice(choiceFromJson(R"({"id": "walk", "target_node": "hall",
         "actions": [{"type": "ADD_WEALTH", "value": 2}]})"), count), QStringLiteral("hall"));
     EXPECT_EQ(engine.currentNodeId(), QStringLiteral("hall"));
-    EXPECT_EQ(player->wealth, 2);
+    EXPECT_EQ(engine.playerState().wealth, 2);
     EXPECT_EQ(engine.executeChoice(choiceFromJson(R"({"id": "back", "type": "navigate", "target_node": "ledge"})")),
               QStringLiteral("ledge"));
     // A node already visited keeps its first position.
@@ -93,7 +93,7 @@ TEST(ExecuteChoice, SkillCheckTable) {
             EXPECT_EQ(engine.visitedNodeIds(), (QStringList{QStringLiteral("ledge"), node}));
             ASSERT_EQ(outcomes.size(), 1u);
             EXPECT_EQ(outcomes[0], c.expected);
-            EXPECT_EQ(player->wealth, c.expectedWealth);
+            EXPECT_EQ(engine.playerState().wealth, c.expectedWealth);
             // One fresh generator per check, asked for a d20.
             EXPECT_EQ(draws.generatorsCreated(), 1);
             EXPECT_EQ(draws.ranges(), (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{1, 20}}));
@@ -141,7 +141,7 @@ TEST(ExecuteChoice, ContentErrorsKeepTheChoicesActionsAndDoNotMove) {
         } catch (const ContentError& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.messagePart))) << e.what();
         }
-        EXPECT_EQ(player->flags.value(QStringLiteral("tried")), true);
+        EXPECT_EQ(engine.playerState().flags.value(QStringLiteral("tried")), true);
         EXPECT_EQ(engine.currentNodeId(), QStringLiteral("hall"));
         EXPECT_EQ(engine.visitedNodeIds(), (QStringList{QStringLiteral("ledge"), QStringLiteral("hall")}));
         EXPECT_FALSE(called);
@@ -175,7 +175,7 @@ TEST(ExecuteChoice, RangeErrorStopsTheStepWhereItHappens) {
         bool called = false;
         EXPECT_THROW(engine.executeChoice(choiceFromJson(c.choice), [&](const RollOutcome&) { called = true; }),
                      RangeError);
-        EXPECT_EQ(player->wealth, c.expectedWealth);
+        EXPECT_EQ(engine.playerState().wealth, c.expectedWealth);
         EXPECT_EQ(engine.currentNodeId(), QStringLiteral("ledge"));
         EXPECT_EQ(engine.visitedNodeIds(), QStringList{QStringLiteral("ledge")});
         EXPECT_FALSE(called);
@@ -192,7 +192,7 @@ TEST(ExecuteChoice, SeededRunsRepeat) {
         for (int i = 0; i < 30; ++i) {
             engine.setCurrentNodeId(QStringLiteral("ledge"));
             engine.executeChoice(choiceFromJson(check), [&](const RollOutcome& o) { rolls.push_back(o.naturalRoll); });
-            rolls.push_back(engine.playerState()->protagonist.health.current);
+            rolls.push_back(engine.playerState().protagonist.health.current);
         }
         return rolls;
     };

@@ -4,19 +4,19 @@
 namespace talevar::test {
 namespace {
 
-PlayerStatePtr playerWith(OrderedMap<QString, bool> flags, const QStringList& itemIds = {}) {
-    auto player = std::make_shared<PlayerState>();
-    player->flags = std::move(flags);
+PlayerState playerWith(OrderedMap<QString, bool> flags, const QStringList& itemIds = {}) {
+    PlayerState player;
+    player.flags = std::move(flags);
     for (const QString& id : itemIds) {
         InventoryItem item;
         item.id = id;
-        player->inventory.append(item);
+        player.inventory.append(item);
     }
     return player;
 }
 
 TEST(NodeResolution, StartsAtTheStartingNodeWhichIsTheOnlyVisitedNode) {
-    UltimateGameEngine engine(std::make_shared<PlayerState>(), storyFromJson(R"({
+    UltimateGameEngine engine(PlayerState(), storyFromJson(R"({
         "starting_node": "hall",
         "nodes": {"cellar": {"text": "Damp."}, "hall": {"id": "entrance", "text": "A hall."}}})"));
     EXPECT_EQ(engine.currentNodeId(), QStringLiteral("hall"));
@@ -42,7 +42,7 @@ TEST(NodeResolution, MissingNodeRaisesTheStateErrorEverywhere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        UltimateGameEngine engine(std::make_shared<PlayerState>(), storyFromJson(c.story));
+        UltimateGameEngine engine(PlayerState(), storyFromJson(c.story));
         if (!c.resumeAt.isEmpty())
             engine.setCurrentNodeId(c.resumeAt);
         const QString expected = QString::fromUtf8(c.message);
@@ -62,13 +62,13 @@ TEST(NodeResolution, MissingNodeRaisesTheStateErrorEverywhere) {
     }
 }
 
-TEST(NodeResolution, NullInputsAreRejected) {
-    EXPECT_THROW(UltimateGameEngine(nullptr, singleNodeStory()), std::invalid_argument);
-    EXPECT_THROW(UltimateGameEngine(std::make_shared<PlayerState>(), nullptr), std::invalid_argument);
+TEST(NodeResolution, NullStoryIsRejected) {
+    EXPECT_THROW(UltimateGameEngine(PlayerState(), nullptr), std::invalid_argument);
+    EXPECT_THROW(UltimateGameEngine(RunState(), nullptr), std::invalid_argument);
 }
 
 TEST(NodeResolution, ResumingReplacesVisitedNodesKeepingFirstPositions) {
-    UltimateGameEngine engine(std::make_shared<PlayerState>(), storyFromJson(R"({
+    UltimateGameEngine engine(PlayerState(), storyFromJson(R"({
         "starting_node": "a",
         "nodes": {"a": {}, "b": {"choices": [{"id": "to_a", "target_node": "a"},
                                              {"id": "to_d", "target_node": "d"}]}, "c": {}, "d": {}}})"));
@@ -161,7 +161,7 @@ TEST(ChoiceAvailability, FollowsActionsOfTheSameStep) {
             {"id": "unlock", "conditions": ["inventory.items.includes('key')"], "target_node": "out"},
             {"id": "knock", "target_node": "door"}]},
           "out": {}}})json");
-    UltimateGameEngine engine(std::make_shared<PlayerState>(), story);
+    UltimateGameEngine engine(PlayerState(), story);
     EXPECT_EQ(ids(engine.getAvailableChoices()),
               (QStringList{QStringLiteral("strike_match"), QStringLiteral("grope"), QStringLiteral("take_key")}));
 

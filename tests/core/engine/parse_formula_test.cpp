@@ -34,7 +34,7 @@ TEST(ParseFormula, RollsWithInjectedDraws) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
         QueuedDraws draws(c.draws);
-        UltimateGameEngine engine(std::make_shared<PlayerState>(), singleNodeStory(), draws.factory());
+        UltimateGameEngine engine(PlayerState(), singleNodeStory(), draws.factory());
         EXPECT_EQ(engine.parseFormula(QString::fromUtf8(c.formula)), c.expected);
         EXPECT_EQ(draws.ranges(), c.expectedRanges);
         // All dice of one formula come from one generator.
@@ -73,7 +73,7 @@ TEST(ParseFormula, WithoutDiceNothingIsDrawn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
         QueuedDraws draws;
-        UltimateGameEngine engine(std::make_shared<PlayerState>(), singleNodeStory(), draws.factory());
+        UltimateGameEngine engine(PlayerState(), singleNodeStory(), draws.factory());
         EXPECT_EQ(engine.parseFormula(QString::fromUtf8(c.formula)), c.expected);
         EXPECT_EQ(draws.generatorsCreated(), 0);
     }
@@ -99,7 +99,7 @@ TEST(ParseFormula, RangeErrors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
         QueuedDraws draws;
-        UltimateGameEngine engine(std::make_shared<PlayerState>(), singleNodeStory(), draws.factory());
+        UltimateGameEngine engine(PlayerState(), singleNodeStory(), draws.factory());
         try {
             engine.parseFormula(QString::fromUtf8(c.formula));
             ADD_FAILURE() << "no RangeError";
@@ -122,7 +122,7 @@ TEST(ParseFormula, RealGeneratorsStayInsideTheDieRange) {
         {"d4294967296", 1, 4294967296},
     };
     for (const RandomSourceFactory& factory : {platformRandomSourceFactory(), seededRandomSourceFactory(7)}) {
-        UltimateGameEngine engine(std::make_shared<PlayerState>(), singleNodeStory(), factory);
+        UltimateGameEngine engine(PlayerState(), singleNodeStory(), factory);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.formula);
             for (int i = 0; i < 50; ++i) {

@@ -109,21 +109,21 @@ TEST(ProcessAction, MetersTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto player = std::make_shared<PlayerState>();
-        player->wealth = c.wealth;
-        player->protagonist.health = Health{c.hp, c.hpMax};
-        player->protagonist.energy = EnergyMeter{c.energy, c.energyMax};
-        player->protagonist.baseArmorClass = c.armorClass;
+        PlayerState player;
+        player.wealth = c.wealth;
+        player.protagonist.health = Health{c.hp, c.hpMax};
+        player.protagonist.energy = EnergyMeter{c.energy, c.energyMax};
+        player.protagonist.baseArmorClass = c.armorClass;
         QueuedDraws draws(c.draws);
         UltimateGameEngine engine(player, singleNodeStory(), draws.factory());
 
         engine.processAction(actionFromJson(c.action));
 
-        EXPECT_EQ(player->wealth, c.expectWealth);
-        EXPECT_EQ(player->protagonist.health.current, c.expectHp);
-        EXPECT_EQ(player->protagonist.energy.current, c.expectEnergy);
-        EXPECT_EQ(player->protagonist.health.max, c.hpMax);
-        EXPECT_EQ(player->protagonist.energy.max, c.energyMax);
+        EXPECT_EQ(engine.playerState().wealth, c.expectWealth);
+        EXPECT_EQ(engine.playerState().protagonist.health.current, c.expectHp);
+        EXPECT_EQ(engine.playerState().protagonist.energy.current, c.expectEnergy);
+        EXPECT_EQ(engine.playerState().protagonist.health.max, c.hpMax);
+        EXPECT_EQ(engine.playerState().protagonist.energy.max, c.energyMax);
         EXPECT_EQ(draws.remaining(), 0u);
     }
 }
@@ -146,27 +146,27 @@ TEST(ProcessAction, SetFlagTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
-        auto player = std::make_shared<PlayerState>();
+        PlayerState player;
         UltimateGameEngine engine(player, singleNodeStory());
         engine.processAction(actionFromJson(c.action));
         if (c.expected) {
-            ASSERT_EQ(player->flags.size(), 1u);
-            EXPECT_EQ(player->flags.value(QStringLiteral("door")), *c.expected);
+            ASSERT_EQ(engine.playerState().flags.size(), 1u);
+            EXPECT_EQ(engine.playerState().flags.value(QStringLiteral("door")), *c.expected);
         } else {
-            EXPECT_TRUE(player->flags.isEmpty());
+            EXPECT_TRUE(engine.playerState().flags.isEmpty());
         }
     }
 }
 
 TEST(ProcessAction, SetFlagKeepsThePositionOfAnExistingFlag) {
-    auto player = std::make_shared<PlayerState>();
-    player->flags = {{QStringLiteral("a"), true}, {QStringLiteral("b"), true}};
+    PlayerState player;
+    player.flags = {{QStringLiteral("a"), true}, {QStringLiteral("b"), true}};
     UltimateGameEngine engine(player, singleNodeStory());
     engine.processAction(actionFromJson(R"({"type": "SET_FLAG", "key": "a", "value": false})"));
     engine.processAction(actionFromJson(R"({"type": "SET_FLAG", "key": "c", "value": true})"));
     const OrderedMap<QString, bool> expected{
         {QStringLiteral("a"), false}, {QStringLiteral("b"), true}, {QStringLiteral("c"), true}};
-    EXPECT_EQ(player->flags, expected);
+    EXPECT_EQ(engine.playerState().flags, expected);
 }
 
 InventoryItem item(const QString& id, const QString& name, int qty = 1, const QString& description = {},
@@ -248,24 +248,24 @@ TEST(ProcessAction, InventoryTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto player = std::make_shared<PlayerState>();
-        player->inventory = c.initial;
+        PlayerState player;
+        player.inventory = c.initial;
         UltimateGameEngine engine(player, singleNodeStory());
         for (const char* action : c.actions)
             engine.processAction(actionFromJson(action));
-        EXPECT_EQ(player->inventory, c.expected);
+        EXPECT_EQ(engine.playerState().inventory, c.expected);
     }
 }
 
 TEST(ProcessAction, FormulaErrorLeavesTheTargetUnchanged) {
-    auto player = std::make_shared<PlayerState>();
-    player->protagonist.health = Health{7, 10};
+    PlayerState player;
+    player.protagonist.health = Health{7, 10};
     QueuedDraws draws;
     UltimateGameEngine engine(player, singleNodeStory(), draws.factory());
     for (const char* action : {R"({"type": "DEAL_DAMAGE", "formula": "1d0"})", R"({"type": "HEAL", "formula": "20000d6"})"}) {
         SCOPED_TRACE(action);
         EXPECT_THROW(engine.processAction(actionFromJson(action)), RangeError);
-        EXPECT_EQ(player->protagonist.health.current, 7);
+        EXPECT_EQ(engine.playerState().protagonist.health.current, 7);
     }
     EXPECT_EQ(draws.generatorsCreated(), 0);
 }

@@ -29,6 +29,35 @@ TEST(RandomSource, SeededFactoriesRepeatTheirSequence) {
               factory()->uniform(0, std::numeric_limits<std::uint64_t>::max()));
 }
 
+std::vector<std::uint64_t> drawsOf(RandomSource& source) {
+    std::vector<std::uint64_t> values;
+    for (int i = 0; i < 10; ++i)
+        values.push_back(source.uniform(0, std::numeric_limits<std::uint64_t>::max()));
+    return values;
+}
+
+// A saved run resumes its dice from its seed and the number of generators made so far.
+TEST(RandomSource, APositionedSourceIsTheFactorysGeneratorAtThatPosition) {
+    constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
+    // The last seed makes the factory's master state wrap around on its first generator.
+    for (const std::uint64_t seed : {std::uint64_t(0), std::uint64_t(99), kTop - 2, kTop}) {
+        const auto factory = seededRandomSourceFactory(seed);
+        std::vector<std::vector<std::uint64_t>> sequence;
+        for (int made = 0; made < 40; ++made)
+            sequence.push_back(drawsOf(*factory()));
+        for (const std::uint64_t made : {0, 1, 2, 7, 39}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", after " << made << " generators");
+            EXPECT_EQ(drawsOf(*seededRandomSource(seed, made)), sequence[made]);
+        }
+    }
+    EXPECT_NE(drawsOf(*seededRandomSource(99, 3)), drawsOf(*seededRandomSource(100, 3)));
+}
+
+TEST(RandomSource, PlatformSeedsDiffer) {
+    // Two equal 64-bit seeds in a row would mean the entropy is not read at all.
+    EXPECT_NE(platformSeed(), platformSeed());
+}
+
 TEST(RandomSource, DrawsStayInRangeAndReachBothEnds) {
     constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
     const struct {

@@ -18,8 +18,9 @@ MilestoneMetadata milestone(const char* title, bool required, bool secret = fals
 GameState withFlags(std::shared_ptr<StoryCampaign> story, OrderedMap<QString, bool> flags) {
     GameState s;
     s.story = std::move(story);
-    s.playerState = std::make_shared<PlayerState>();
-    s.playerState->flags = std::move(flags);
+    PlayerState player;
+    player.flags = std::move(flags);
+    s.playerState = std::make_shared<const PlayerState>(std::move(player));
     return s;
 }
 
@@ -126,7 +127,9 @@ TEST(MilestoneCards, EveryCaseHasItsTextsAndBadge) {
     // Standing on the shrine reveals the blessing, and the keeper's flag reveals the count;
     // moving on hides the blessing again.
     s.currentNodeId = QStringLiteral("shrine");
-    s.playerState->flags.insert("met_keeper", true);
+    PlayerState met = *s.playerState;
+    met.flags.insert("met_keeper", true);
+    s.playerState = std::make_shared<const PlayerState>(std::move(met));
     const QList<MilestoneCard> revealed = milestoneCards(s);
     EXPECT_EQ(revealed[3].title, QStringLiteral("Blessing"));
     EXPECT_EQ(revealed[3].badge, QStringLiteral("Optional (+50 pts)"));

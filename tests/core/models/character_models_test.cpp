@@ -45,6 +45,7 @@ TEST(ProtagonistReading, WrongTypesMakeTheRecordUnreadable) {
          "campaign_progress.crypt.chapter_start.current_energy: expected a whole number, found 1.5"},
         {R"({"campaign_progress":{"crypt":{"chapter_start":{"inventory":[{"id":3}]}}}})",
          "campaign_progress.crypt.chapter_start.inventory[0].id: expected text, found 3"},
+        {R"({"id":7})", "id: expected text, found 7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -150,6 +151,55 @@ TEST(ProgressRecord, ChapterStartIsOptionalAndRoundTripsExactly) {
               R"({"wealth":0,"current_hp":0,"current_energy":0,"inventory":[],"flags":{"a":false,"b":true}})");
 }
 
+TEST(ProgressRecord, DicePositionIsOptionalAndKeepsAll64BitsOfTheSeed) {
+    // Absent: records written before the dice were kept; run_draws alone names no position.
+    for (const char* absent : {R"({})", R"({"run_seed":null})", R"({"run_draws":4})"}) {
+        SCOPED_TRACE(absent);
+        const auto r = CampaignProgressRecord::fromJson(test::parse(absent));
+        EXPECT_FALSE(r.dice.has_value());
+        EXPECT_FALSE(json::dump(r.toJson()).contains("run_"));
+    }
+    // Written last, the seed as text: 18446744073709551557 is not a double.
+    const QByteArray written =
+        R"({"current_chapter":"c","current_node_id":"a","visited_node_ids":["a"],"wealth":0,"current_hp":3,)"
+        R"("moves":0,"score":0,"inventory":[],"flags":{},"is_completed":false,"last_played":"2026-03-04T05:06:07.089",)"
+        R"("chapter_start":{"wealth":0,"current_hp":3,"current_energy":0,"inventory":[],"flags":{}},)"
+        R"("run_seed":"18446744073709551557","run_draws":12})";
+    const auto r = CampaignProgressRecord::fromJson(json::parse(written));
+    ASSERT_TRUE(r.dice.has_value());
+    EXPECT_EQ(r.dice->seed, 18446744073709551557ULL);
+    EXPECT_EQ(r.dice->draws, 12u);
+    EXPECT_EQ(json::dump(r.toJson()), written);
+    const auto noDraws = CampaignProgressRecord::fromJson(test::parse(R"({"run_seed":"0"})"));
+    ASSERT_TRUE(noDraws.dice.has_value());
+    EXPECT_EQ(*noDraws.dice, (DicePosition{0, 0}));
+
+    const struct {
+        const char* json;
+        const char* message;
+    } wrong[] = {
+        {R"({"run_seed":7})", "run_seed: expected a whole number from 0 to 18446744073709551615 written as text, found 7"},
+        {R"({"run_seed":""})", "run_seed: expected a whole number"},
+        {R"({"run_seed":" 7"})", "run_seed: expected a whole number"},
+        {R"({"run_seed":"+7"})", "run_seed: expected a whole number"},
+        {R"({"run_seed":"-1"})", "run_seed: expected a whole number"},
+        {R"({"run_seed":"7e3"})", "run_seed: expected a whole number"},
+        {R"({"run_seed":"18446744073709551616"})", "run_seed: expected a whole number"},
+        {R"({"run_seed":"1","run_draws":-1})", "run_draws: expected a whole number from 0, found -1"},
+        {R"({"run_seed":"1","run_draws":2.0})", "run_draws: expected a whole number"},
+        {R"({"run_seed":"1","run_draws":"2"})", "run_draws: expected a whole number"},
+    };
+    for (const auto& row : wrong) {
+        SCOPED_TRACE(row.json);
+        try {
+            CampaignProgressRecord::fromJson(test::parse(row.json));
+            ADD_FAILURE() << "read without an error";
+        } catch (const FormatError& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(row.message))) << e.what();
+        }
+    }
+}
+
 TEST(InventoryItem, NameDerivationDefaultsAndFiveKeyOutput) {
     const struct {
         const char* json;
@@ -191,6 +241,31 @@ TEST(ProtagonistOutput, KeyOrderRoundTripAndOptionalLastPlayed) {
     EXPECT_TRUE(out.contains(R"("is_completed":false,"last_played":"2026-01-01T10:00:00.000"},"a":)"));
     EXPECT_FALSE(out.mid(out.indexOf(R"("a":)")).contains("last_played"));
     EXPECT_EQ(Protagonist::fromJson(p.toJson()), p);
+}
+
+TEST(ProtagonistOutput, IdIsReadAndWrittenLastOnlyWhenSet) {
+    const struct {
+        const char* json;
+        const char* id;
+        const char* written; // the end of the written record
+    } cases[] = {
+        {R"({"name":"Kael"})", "", R"("campaign_progress":{}})"},
+        {R"({"name":"Kael","id":null})", "", R"("campaign_progress":{}})"},
+        {R"({"name":"Kael","id":""})", "", R"("campaign_progress":{}})"},
+        {R"({"id":"3f2b9c1e-0d4a-4c1b-9a51-7d2e8f6a0b13","name":"Kael"})", "3f2b9c1e-0d4a-4c1b-9a51-7d2e8f6a0b13",
+         R"("campaign_progress":{},"id":"3f2b9c1e-0d4a-4c1b-9a51-7d2e8f6a0b13"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const Protagonist p = Protagonist::fromJson(test::parse(c.json));
+        EXPECT_EQ(p.id, QString::fromUtf8(c.id));
+        const QByteArray out = json::dump(p.toJson());
+        EXPECT_TRUE(out.startsWith(R"({"name":"Kael",)")) << out.constData();
+        EXPECT_TRUE(out.endsWith(c.written)) << out.constData();
+        EXPECT_EQ(Protagonist::fromJson(p.toJson()), p);
+        // copyWith keeps the identity.
+        EXPECT_EQ(p.copyWith(Health{1, 2}).id, p.id);
+    }
 }
 
 TEST(ProtagonistReading, StoredFormAcceptsWrappedPlayerState) {

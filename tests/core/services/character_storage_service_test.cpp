@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace talevar {
@@ -296,8 +298,11 @@ TEST(CharacterStorageService, SaveCharacterCopiesPortraitFilesIntoTheCharactersF
         CharacterStorageService(test::storageBundle()).saveCharacter(hero);
 
         const QString expectedPortrait = expand(c.expectedPortrait, docs);
-        EXPECT_EQ(readFile(docs.charactersDir() + "/" + c.expectedBase + ".json"),
-                  json::dump(hero.copyWith(std::nullopt, std::nullopt, expectedPortrait).toJson()));
+        // The character had no id: its first save gives it one.
+        Protagonist expected = hero.copyWith(std::nullopt, std::nullopt, expectedPortrait);
+        expected.id = savedRecord(docs, c.expectedBase).id;
+        EXPECT_FALSE(QUuid::fromString(expected.id).isNull()) << expected.id.toStdString();
+        EXPECT_EQ(readFile(docs.charactersDir() + "/" + c.expectedBase + ".json"), json::dump(expected.toJson()));
         QStringList expectedEntries = {c.expectedBase + ".json"};
         if (!c.expectedCopy.isEmpty()) {
             expectedEntries.prepend(c.expectedBase + ".jpg");
@@ -305,6 +310,59 @@ TEST(CharacterStorageService, SaveCharacterCopiesPortraitFilesIntoTheCharactersF
         }
         EXPECT_EQ(test::folderEntries(docs.charactersDir()), expectedEntries);
     }
+}
+
+TEST(CharacterStorageService, ACharacterGetsAnIdWhenNextSavedAndKeepsItAfterwards) {
+    TempDocuments docs;
+    const CharacterStorageService service(test::storageBundle());
+    Protagonist kael;
+    kael.name = "Kael Dawn";
+    Protagonist ila;
+    ila.name = "Ila";
+
+    // No id yet: a new random UUID, one per character.
+    EXPECT_TRUE(service.saveCharacter(kael).ok());
+    EXPECT_TRUE(service.saveCharacter(ila).ok());
+    const QString kaelId = savedRecord(docs, "kael_dawn").id;
+    const QUuid uuid = QUuid::fromString(kaelId);
+    EXPECT_FALSE(uuid.isNull()) << kaelId.toStdString();
+    EXPECT_EQ(uuid.version(), QUuid::Random);
+    EXPECT_NE(savedRecord(docs, "ila").id, kaelId);
+
+    // Saved again as read before it had one (a screen kept the old copy): the file's id stays.
+    kael.level = 2;
+    EXPECT_TRUE(service.saveCharacter(kael).ok());
+    EXPECT_EQ(savedRecord(docs, "kael_dawn").id, kaelId);
+    EXPECT_EQ(savedRecord(docs, "kael_dawn").level, 2);
+    EXPECT_EQ(service.withCharacterId(kael).id, kaelId);
+    // A character with an id keeps its own.
+    Protagonist named = kael;
+    named.id = "given-id";
+    EXPECT_EQ(service.withCharacterId(named).id, "given-id");
+    EXPECT_TRUE(service.saveCharacter(named).ok());
+    EXPECT_EQ(savedRecord(docs, "kael_dawn").id, "given-id");
+
+    // A file written before ids were kept reads without one (its name is its identity) and
+    // gets one on its next save; an unreadable file gives way to a new id.
+    writeFile(docs.charactersDir() + "/oren.json", R"({"name":"Oren","level":4})");
+    writeFile(docs.charactersDir() + "/wren.json", "{ not json");
+    QList<Protagonist> loaded = service.loadSavedUserCharacters();
+    const auto oren = std::find_if(loaded.begin(), loaded.end(), [](const Protagonist& p) { return p.name == "Oren"; });
+    ASSERT_NE(oren, loaded.end());
+    EXPECT_TRUE(oren->id.isEmpty());
+    const QString orenId = service.withCharacterId(*oren).id;
+    EXPECT_FALSE(QUuid::fromString(orenId).isNull());
+    EXPECT_TRUE(service.saveCharacter(service.withCharacterId(*oren)).ok());
+    EXPECT_FALSE(QUuid::fromString(savedRecord(docs, "oren").id).isNull());
+    Protagonist wren;
+    wren.name = "Wren";
+    EXPECT_FALSE(QUuid::fromString(service.withCharacterId(wren).id).isNull());
+
+    // Stock characters are read-only and carry none until a saved copy is made.
+    const QList<Protagonist> stock = service.loadBundledStockCharacters();
+    ASSERT_FALSE(stock.isEmpty());
+    for (const Protagonist& p : stock)
+        EXPECT_TRUE(p.id.isEmpty()) << p.name.toStdString();
 }
 
 TEST(CharacterStorageService, UpdateProgressReplacesInPlaceOrAppends) {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QFileInfo>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -215,13 +216,17 @@ TEST_F(GameControllerTest, ChecksKeepTheirOutcomeAcrossLaterNavigation) {
         SCOPED_TRACE(c.d20);
         auto controller = makeController({c.d20});
         ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+        // The roll is published once, whole: no snapshot in between says it is rolling.
+        int publications = 0;
         bool sawRolling = false;
         QObject::connect(controller.get(), &GameController::stateChanged, [&] {
+            ++publications;
             sawRolling = sawRolling || controller->state().isRolling;
         });
         const auto outcome = controller->makeChoice(choice(*controller, "force"));
         ASSERT_TRUE(outcome.has_value());
-        EXPECT_TRUE(sawRolling);
+        EXPECT_EQ(publications, 1);
+        EXPECT_FALSE(sawRolling);
         EXPECT_FALSE(controller->state().isRolling);
         EXPECT_EQ(outcome->total, static_cast<int>(c.d20) + 5);
         EXPECT_EQ(outcome->success, c.success);
@@ -696,3 +701,354 @@ TEST_F(GameControllerTest, AChapterFolderOutsideItsCampaignHasNoStory) {
 }
 
 } // namespace
+
+// One action, one publication, and the step it took.
+
+// What a listener sees while the signals of one operation arrive.
+struct Heard {
+    int publications = 0;
+    QList<StepRecord> steps;
+    QStringList order;              // "step" and "state", as they came
+    QList<GameState> published;     // the state at each stateChanged
+    QStringList nodeAtStep;         // the published node when stepTaken came
+};
+
+class PublicationTest : public GameControllerTest {
+protected:
+    void listen(GameController& c) {
+        QObject::connect(&c, &GameController::stateChanged, [this, &c] {
+            ++heard.publications;
+            heard.order.append("state");
+            heard.published.append(c.state());
+        });
+        QObject::connect(&c, &GameController::stepTaken, [this, &c](const StepRecord& step) {
+            heard.steps.append(step);
+            heard.order.append("step");
+            heard.nodeAtStep.append(c.state().currentNodeId);
+        });
+    }
+    Heard heard;
+};
+
+TEST_F(PublicationTest, EveryOperationPublishesOnceWithTheWholeSnapshot) {
+    const CampaignManifest crypt = campaign("crypt");
+    auto controller = makeController({10, 9});  // the first check succeeds, the second fails
+    listen(*controller);
+    const struct Operation {
+        const char* name;
+        std::function<void()> run;
+        const char* node;
+        bool inGame;
+        bool step;  // a stepTaken comes with it
+    } operations[] = {
+        {"start", [&] { ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero())); },
+         "entrance", true, false},
+        {"choice", [&] { controller->makeChoice(choice(*controller, "to_hall")); }, "hall", true, true},
+        {"choice back", [&] { controller->makeChoice(choice(*controller, "back")); }, "entrance", true, true},
+        {"roll", [&] { controller->makeChoice(choice(*controller, "force")); }, "hall", true, true},
+        {"restart through its choice", [&] { controller->makeChoice(choice(*controller, "restart_chapter")); },
+         "entrance", true, true},
+        {"failed roll", [&] { controller->makeChoice(choice(*controller, "force")); }, "pit", true, true},
+        {"restart asked for", [&] { controller->resetGame(); }, "entrance", true, true},
+        {"choice into the hall", [&] { controller->makeChoice(choice(*controller, "to_hall")); }, "hall", true, true},
+        {"next chapter", [&] { controller->makeChoice(choice(*controller, "next_chapter")); }, "landing", true, true},
+        {"leave", [&] { controller->exitToMenu(); }, "landing", false, false},
+        {"resume", [&] { ASSERT_TRUE(controller->autoResumeLastSession()); }, "landing", true, false},
+        {"restore", [&] { ASSERT_TRUE(controller->restore(*controller->run())); }, "landing", true, false},
+        {"leaving the last chapter", [&] { controller->makeChoice(choice(*controller, "next_chapter")); },
+         "landing", false, true},
+    };
+    for (const Operation& op : operations) {
+        SCOPED_TRACE(op.name);
+        heard = Heard{};
+        op.run();
+        ASSERT_EQ(heard.publications, 1);
+        EXPECT_EQ(heard.steps.size(), op.step ? 1 : 0);
+        const GameState& shown = heard.published.front();
+        EXPECT_EQ(shown.currentNodeId, QString::fromUtf8(op.node));
+        EXPECT_EQ(shown.isInGame, op.inGame);
+        ASSERT_TRUE(shown.playerState != nullptr);
+        // Whole: the node's text, choices and figures belong to the node shown.
+        EXPECT_FALSE(shown.resolvedDescription.isEmpty());
+        EXPECT_FALSE(shown.allCurrentChoices.isEmpty());
+        EXPECT_EQ(shown.score, shown.playerState->score());
+        EXPECT_EQ(shown.visitedNodeIds, controller->run()->visitedNodeIds);
+        EXPECT_FALSE(shown.isRolling);
+        // The published character carries the record just saved.
+        const CampaignProgressRecord* record = shown.playerState->protagonist.campaignProgress.find("crypt");
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->currentNodeId, shown.currentNodeId);
+        EXPECT_EQ(record->moves, shown.moves);
+    }
+}
+
+TEST_F(PublicationTest, StepTakenTellsTheChoiceTheRollAndTheNodesBeforeTheStateChanges) {
+    const CampaignManifest crypt = campaign("crypt");
+    auto controller = makeController({10});
+    listen(*controller);
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+
+    const struct Case {
+        const char* choice;  // nullptr: resetGame()
+        StepRecord::Kind kind;
+        const char* nodeBefore;
+        const char* nodeAfter;
+        const char* chapterBefore;
+        const char* chapterAfter;
+        bool rolled;
+    } cases[] = {
+        {"force", StepRecord::Kind::Roll, "entrance", "hall", "chapter_01", "chapter_01", true},
+        {"back", StepRecord::Kind::Choice, "hall", "entrance", "chapter_01", "chapter_01", false},
+        {"to_hall", StepRecord::Kind::Choice, "entrance", "hall", "chapter_01", "chapter_01", false},
+        {"restart_chapter", StepRecord::Kind::Restart, "hall", "entrance", "chapter_01", "chapter_01", false},
+        {nullptr, StepRecord::Kind::Restart, "entrance", "entrance", "chapter_01", "chapter_01", false},
+        {"to_hall", StepRecord::Kind::Choice, "entrance", "hall", "chapter_01", "chapter_01", false},
+        {"next_chapter", StepRecord::Kind::NextChapter, "hall", "landing", "chapter_01", "chapter_02", false},
+        {"again", StepRecord::Kind::Restart, "landing", "landing", "chapter_02", "chapter_02", false},
+        {"next_chapter", StepRecord::Kind::NextChapter, "landing", "landing", "chapter_02", "chapter_02", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice ? c.choice : "resetGame");
+        heard = Heard{};
+        std::optional<RollOutcome> outcome;
+        if (c.choice)
+            outcome = controller->makeChoice(choice(*controller, c.choice));
+        else
+            controller->resetGame();
+        ASSERT_EQ(heard.steps.size(), 1);
+        const StepRecord& step = heard.steps.front();
+        EXPECT_EQ(step.kind, c.kind);
+        EXPECT_EQ(step.choice.has_value(), c.choice != nullptr);
+        if (c.choice && step.choice)
+            EXPECT_EQ(step.choice->id, c.choice);
+        EXPECT_EQ(step.nodeBefore, c.nodeBefore);
+        EXPECT_EQ(step.nodeAfter, c.nodeAfter);
+        EXPECT_EQ(step.chapterBefore, c.chapterBefore);
+        EXPECT_EQ(step.chapterAfter, c.chapterAfter);
+        EXPECT_EQ(step.roll.has_value(), c.rolled);
+        if (c.rolled) {
+            ASSERT_TRUE(outcome.has_value());
+            EXPECT_EQ(step.roll, outcome);
+            EXPECT_EQ(step.roll->naturalRoll, 10);
+        }
+        // Told first, with the step's result already in place.
+        EXPECT_EQ(heard.order, QStringList({"step", "state"}));
+        EXPECT_EQ(heard.nodeAtStep, QStringList({QString::fromUtf8(c.nodeAfter)}));
+    }
+    EXPECT_FALSE(controller->state().isInGame);  // the last next_chapter left the campaign
+}
+
+TEST_F(PublicationTest, AStepThatFailsPublishesNothing) {
+    const CampaignManifest crypt = campaign("crypt");
+    auto controller = makeController();
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+    listen(*controller);
+    EXPECT_THROW(controller->makeChoice(choice(*controller, "broken")), ContentError);
+    EXPECT_EQ(heard.publications, 0);
+    EXPECT_TRUE(heard.steps.isEmpty());
+}
+
+// A snapshot is a value: later steps never change a player state already published.
+TEST_F(PublicationTest, PublishedPlayerStatesDoNotChangeAfterwards) {
+    const CampaignManifest crypt = campaign("crypt");
+    auto controller = makeController({9});  // the check fails: 3 damage less 2 for armour
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+    const PlayerStatePtr atStart = controller->state().playerState;
+    const PlayerState copyAtStart = *atStart;
+    EXPECT_THROW(controller->makeChoice(choice(*controller, "broken")), ContentError);  // after adding 2 coins
+    controller->makeChoice(choice(*controller, "force"));
+    ASSERT_NE(controller->state().playerState, atStart);
+    EXPECT_EQ(controller->state().playerState->protagonist.health.current, 11);
+    EXPECT_EQ(controller->state().playerState->wealth, 9);
+    EXPECT_EQ(*atStart, copyAtStart);
+}
+
+// A run is one value, with its dice.
+
+class RunDiceTest : public GameControllerTest {
+protected:
+    // Dice from each run's own generator, as in the application.
+    std::unique_ptr<GameController> makeSeededController() {
+        auto controller = std::make_unique<GameController>(campaigns, characters);
+        m_controllers.append(controller.get());
+        return controller;
+    }
+
+    // What forcing the grate did, back at the entrance afterwards.
+    struct Forced {
+        int natural = 0;
+        QString node;
+        int hp = 0;
+        int moves = 0;
+        bool operator==(const Forced&) const = default;
+        friend void PrintTo(const Forced& f, std::ostream* os) {
+            *os << "d20 " << f.natural << " to " << f.node.toStdString() << ", hp " << f.hp << ", moves " << f.moves;
+        }
+    };
+    static std::vector<Forced> force(GameController& c, int times) {
+        std::vector<Forced> all;
+        for (int i = 0; i < times; ++i) {
+            const std::optional<RollOutcome> o = c.makeChoice(choice(c, "force"));
+            Forced f;
+            f.natural = o ? o->naturalRoll : 0;
+            f.node = c.state().currentNodeId;
+            f.hp = c.state().playerState->protagonist.health.current;
+            f.moves = c.state().moves;
+            all.push_back(f);
+            c.makeChoice(choice(c, f.node == "hall" ? "back" : "climb"));
+        }
+        return all;
+    }
+    static Protagonist sturdy(const QString& name = QStringLiteral("Kael Dawn")) {
+        Protagonist p = hero(name);
+        p.health = {500, 500};
+        return p;
+    }
+};
+
+TEST_F(RunDiceTest, ARestoredRunTakesTheSameNextStepsWithTheSameRolls) {
+    const CampaignManifest crypt = campaign("crypt");
+    auto controller = makeSeededController();
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], sturdy()));
+    force(*controller, 3);
+    const RunState midway = *controller->run();
+    EXPECT_EQ(midway.dice.draws, 3u);
+    const QByteArray text = json::dump(midway.toJson());
+    const RunState readBack = RunState::fromJson(json::parse(text));
+    EXPECT_EQ(readBack, midway);
+
+    const std::vector<Forced> onward = force(*controller, 12);
+    // Both checks' outcomes happened, so the rolls really vary.
+    EXPECT_NE(std::count_if(onward.begin(), onward.end(), [](const Forced& f) { return f.node == "hall"; }), 0);
+    EXPECT_NE(std::count_if(onward.begin(), onward.end(), [](const Forced& f) { return f.node == "pit"; }), 0);
+
+    int publications = 0;
+    QObject::connect(controller.get(), &GameController::stateChanged, [&] { ++publications; });
+    ASSERT_TRUE(controller->restore(readBack));
+    EXPECT_EQ(publications, 1);
+    EXPECT_EQ(*controller->run(), midway);
+    EXPECT_EQ(controller->state().currentNodeId, midway.currentNodeId);
+    EXPECT_EQ(controller->state().moves, midway.moves);
+    EXPECT_EQ(savedRecord("crypt").value().dice, midway.dice);
+    EXPECT_EQ(force(*controller, 12), onward);
+}
+
+TEST_F(RunDiceTest, RestoreRefusesARunItCannotShowAndChangesNothing) {
+    const CampaignManifest crypt = campaign("crypt");
+    auto controller = makeSeededController();
+    EXPECT_FALSE(controller->restore(RunState{}));  // no campaign is active
+    ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], sturdy()));
+    controller->makeChoice(choice(*controller, "to_hall"));
+    const RunState before = *controller->run();
+    int publications = 0;
+    QObject::connect(controller.get(), &GameController::stateChanged, [&] { ++publications; });
+
+    RunState elsewhere = before;
+    elsewhere.chapter = "chapter_09";
+    EXPECT_FALSE(controller->restore(elsewhere));
+    RunState nowhere = before;
+    nowhere.currentNodeId = "nowhere";
+    EXPECT_THROW(controller->restore(nowhere), StateError);
+    EXPECT_EQ(publications, 0);
+    EXPECT_EQ(*controller->run(), before);
+    EXPECT_EQ(controller->state().currentNodeId, "hall");
+
+    // Another chapter of the campaign is read from its story.
+    RunState below = before;
+    below.chapter = "chapter_02";
+    below.currentNodeId = "bottom";
+    below.visitedNodeIds = {"landing", "bottom"};
+    ASSERT_TRUE(controller->restore(below));
+    EXPECT_EQ(controller->state().activeChapter->path, "chapter_02");
+    EXPECT_EQ(controller->state().story->title, "Depths");
+    EXPECT_EQ(controller->state().currentNodeId, "bottom");
+    EXPECT_EQ(savedRecord("crypt").value().currentChapter, "chapter_02");
+}
+
+// Closing the application between two rolls changes none of them.
+TEST_F(RunDiceTest, ResumedProgressRollsOnWhereItsDiceStood) {
+    const CampaignManifest crypt = campaign("crypt");
+    const QString file = docs.charactersDir() + "/kael_dawn.json";
+    QByteArray closedHere;
+    std::vector<Forced> uninterrupted;
+    {
+        auto controller = makeSeededController();
+        ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], sturdy()));
+        force(*controller, 2);
+        const CampaignProgressRecord record = savedRecord("crypt").value();
+        ASSERT_TRUE(record.dice.has_value());
+        EXPECT_EQ(*record.dice, controller->run()->dice);
+        EXPECT_EQ(record.dice->draws, 2u);
+        closedHere = savedBytes();
+        uninterrupted = force(*controller, 10);
+    }
+    ASSERT_TRUE(test::writeFile(file, closedHere));
+    auto reopened = makeSeededController();
+    ASSERT_TRUE(reopened->autoResumeLastSession());
+    EXPECT_EQ(force(*reopened, 10), uninterrupted);
+}
+
+TEST_F(RunDiceTest, ProgressWithoutDiceGetsAFreshSeedAndAGivenSeedWinsOverTheSaved) {
+    const CampaignManifest crypt = campaign("crypt");
+    // Two runs from progress saved before the dice were kept.
+    QList<DicePosition> fresh;
+    for (const char* name : {"Ila", "Oren"}) {
+        Protagonist p = sturdy(name);
+        CampaignProgressRecord old;
+        old.currentChapter = "chapter_01";
+        old.currentNodeId = "hall";
+        old.visitedNodeIds = {"entrance", "hall"};
+        p.campaignProgress.insert("crypt", old);
+        auto controller = makeSeededController();
+        ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], p));
+        const std::optional<DicePosition> saved = savedRecord("crypt", name).value().dice;
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->draws, 0u);
+        fresh.append(*saved);
+    }
+    EXPECT_NE(fresh[0].seed, fresh[1].seed);
+
+    // A seed given for the session replaces the saved position (play --seed).
+    auto seeded = makeSeededController();
+    seeded->setRunSeed(5);
+    ASSERT_TRUE(seeded->startCampaignWithCharacter(crypt, crypt.chapters[0], saved("Ila")));
+    EXPECT_EQ(seeded->run()->dice, (DicePosition{5, 0}));
+    seeded->makeChoice(choice(*seeded, "back"));
+    const std::vector<Forced> fromFive = force(*seeded, 6);
+    auto again = makeSeededController();
+    again->setRunSeed(5);
+    ASSERT_TRUE(again->startCampaignWithCharacter(crypt, crypt.chapters[0], saved("Ila")));
+    EXPECT_EQ(again->run()->dice, (DicePosition{5, 0}));
+    // The same rolls as the first time from seed 5 (the figures differ: the progress moved on).
+    const std::vector<Forced> fromFiveAgain = force(*again, 6);
+    for (std::size_t i = 0; i < fromFive.size(); ++i)
+        EXPECT_EQ(fromFiveAgain[i].natural, fromFive[i].natural) << i;
+}
+
+// A character's id is given at its first save and follows it through its runs.
+TEST_F(GameControllerTest, TheRunKeepsTheIdItsCharacterWasFirstSavedWith) {
+    const CampaignManifest crypt = campaign("crypt");
+    QString id;
+    {
+        auto controller = makeController();
+        ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+        id = saved().id;
+        EXPECT_FALSE(QUuid::fromString(id).isNull()) << id.toStdString();
+        EXPECT_EQ(controller->state().playerState->protagonist.id, id);
+        controller->makeChoice(choice(*controller, "to_hall"));
+        controller->makeChoice(choice(*controller, "restart_chapter"));
+        EXPECT_EQ(controller->state().playerState->protagonist.id, id);
+        EXPECT_EQ(saved().id, id);
+        // Chosen again as the screens had it before the first save, without an id.
+        ASSERT_TRUE(controller->startCampaignWithCharacter(crypt, crypt.chapters[0], hero()));
+        EXPECT_EQ(saved().id, id);
+    }
+    auto reopened = makeController();
+    ASSERT_TRUE(reopened->autoResumeLastSession());
+    EXPECT_EQ(reopened->state().playerState->protagonist.id, id);
+    reopened->makeChoice(choice(*reopened, "to_hall"));
+    EXPECT_EQ(saved().id, id);
+    // Another character gets its own.
+    ASSERT_TRUE(reopened->startCampaignWithCharacter(crypt, crypt.chapters[0], hero(QStringLiteral("Ila"))));
+    EXPECT_NE(saved(QStringLiteral("Ila")).id, id);
+}

@@ -180,6 +180,81 @@ TEST(CatalogTest, RequestGoesToTheServerTheSwitchSelects) {
     }
 }
 
+// An answer that never ends is cut at the cap, long before the time limit, with a line that
+// says why.
+TEST(CatalogTest, AnEndlessAnswerIsCutAtTheCap) {
+    TestHttpServer peer([](httplib::Server& s, const TestHttpServer& self) {
+        s.Get("/api/v1/campaigns", [&self](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/json", [&self](size_t offset, httplib::DataSink& sink) {
+                static const std::string entries = [] {
+                    std::string text;
+                    while (text.size() < 65536)
+                        text += R"({"slug":"again","title":"Again"},)";
+                    return text;
+                }();
+                if (offset == 0)
+                    sink.write("[", 1);
+                sink.write(entries.data(), entries.size());
+                return !self.released();
+            });
+        });
+    });
+    LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(fetch(peer.url(), 60000ms).isEmpty());
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_EQ(log.linesStartingWith(QLatin1String(kLogPrefix)),
+              QStringList{QLatin1String(kLogPrefix) + peer.url() +
+                          QStringLiteral(": the answer is larger than 16 MiB, the most a catalogue may be")});
+    peer.release();
+}
+
+TEST(CatalogTest, TheCapHoldsAtItsByteAndForADeclaredLength) {
+    // A valid array padded with blanks to the exact size.
+    auto arrayOf = [](qint64 size) {
+        std::string body = R"([{"slug":"edge"})";
+        body.append(size_t(size) - body.size() - 1, ' ');
+        return body + "]";
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        int entries;
+    };
+    const Case cases[] = {
+        {"exactly the cap", arrayOf(kCatalogMaxBytes), 1},
+        {"one byte more", arrayOf(kCatalogMaxBytes + 1), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CatalogServer peer(200, c.body, "application/json");
+        LogCapture log;
+        EXPECT_EQ(fetch(peer.server.url(), 20000ms).size(), c.entries);
+        EXPECT_EQ(log.linesStartingWith(QLatin1String(kLogPrefix)).size(), c.entries == 0 ? 1 : 0);
+    }
+
+    // A length over the cap is refused when it is announced, before the body comes.
+    TestHttpServer announced([](httplib::Server& s, const TestHttpServer& self) {
+        s.Get("/api/v1/campaigns", [&self](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(size_t(kCatalogMaxBytes) * 2, "application/json",
+                                     [&self](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset == 0)
+                                             sink.write("[", 1);
+                                         self.waitFor(30000);
+                                         return false;
+                                     });
+        });
+    });
+    LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(fetch(announced.url(), 20000ms).isEmpty());
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(log.linesStartingWith(QLatin1String(kLogPrefix)).size(), 1);
+    announced.release();
+}
+
 TEST(CatalogEntryTest, MissingAndNullKeysTakeTheStoreDefaults) {
     struct Case {
         const char* json;

@@ -1,4 +1,5 @@
 #include "core/services/api_config.h"
+#include "core/services/campaign_folder_name.h"
 #include "core/services/campaign_package.h"
 #include "core/services/campaign_storage_service.h"
 
@@ -6,7 +7,6 @@
 #include "support/test_support.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -57,19 +57,6 @@ InstallResult runInstall(const QString& slug, const QString& url, const PackageL
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
     return result;
-}
-
-// Every file and folder below root with the file contents, to compare a folder before and after.
-QMap<QString, QByteArray> snapshot(const QString& root) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = QDir(root).relativeFilePath(path);
-        files[relative] = QFileInfo(path).isDir() ? QByteArray("<folder>") : readFile(path);
-    }
-    return files;
 }
 
 QStringList stagingFolders(const QString& campaignsDir) {
@@ -173,7 +160,7 @@ TEST_F(PackageInstallTest, UnsafeEntriesAndLinksAreNeverWrittenTheOthersAre) {
     const InstallResult result = runInstall(QStringLiteral("slip"), packages.url(QStringLiteral("slip.zip")));
     ASSERT_TRUE(result.succeeded) << result.error.toStdString();
 
-    const QMap<QString, QByteArray> written = snapshot(docs.path());
+    const QMap<QString, QByteArray> written = folderSnapshot(docs.path());
     EXPECT_EQ(written.keys(), (QStringList{QStringLiteral("Talevar"), QStringLiteral("Talevar/campaigns"),
                                            QStringLiteral("Talevar/campaigns/slip"),
                                            QStringLiteral("Talevar/campaigns/slip/campaign.json"),
@@ -216,11 +203,18 @@ QByteArray tooManyEntries() {
 
 TEST_F(PackageInstallTest, FaultyPackagesFailWithAReasonAndLeaveTheFolderAsItWas) {
     installSomethingFirst();
-    const QMap<QString, QByteArray> before = snapshot(campaignsDir);
+    const QMap<QString, QByteArray> before = folderSnapshot(campaignsDir);
 
     const QByteArray good = campaignPackage(QStringLiteral("keep"), QStringLiteral("Keep Again"));
     QByteArray declaredBomb = good;
     setDeclaredSize(declaredBomb, QStringLiteral("chapter_01/story.json"), 0xFFFFFFF0u);
+    QByteArray twoOfOneName = makeZip({{QStringLiteral("campaign.json"), manifest("keep", "K")},
+                                       {QStringLiteral("chapter_01/a.json"), "1"},
+                                       {QStringLiteral("chapter_01/b.json"), "2"}});
+    renameEntry(twoOfOneName, QStringLiteral("chapter_01/b.json"), QStringLiteral("chapter_01/a.json"));
+    // 0xFFFFFFFF says "the real size is in the ZIP64 record", which this file lacks.
+    QByteArray zip64Marker = good;
+    setDeclaredSize(zip64Marker, QStringLiteral("chapter_01/story.json"), 0xFFFFFFFFu);
 
     struct Case {
         const char* name;
@@ -245,6 +239,10 @@ TEST_F(PackageInstallTest, FaultyPackagesFailWithAReasonAndLeaveTheFolderAsItWas
         {"real sizes over the declared ones", lyingBomb(), {},
          "The package is damaged: bomb.bin holds more data than its declared size."},
         {"too many entries", tooManyEntries(), {}, "The package holds 10001 entries; a campaign may hold at most 10000."},
+        {"two entries of one name", twoOfOneName, {}, "The package is damaged: two of its entries have the same name."},
+        {"a size kept in a missing ZIP64 record", zip64Marker, {},
+         "The package is damaged: an entry marks its size as kept in a ZIP64 record, and the package has no such "
+         "record."},
         {"a file where the campaign has a folder",
          makeZip({{QStringLiteral("campaign.json"), manifest("keep", "K")}, {QStringLiteral("chapter_01"), "file"}}),
          {}, "The package holds a file where the installed campaign has the folder chapter_01."},
@@ -260,7 +258,7 @@ TEST_F(PackageInstallTest, FaultyPackagesFailWithAReasonAndLeaveTheFolderAsItWas
             EXPECT_TRUE(result.error.startsWith(expected.chopped(3))) << result.error.toStdString();
         else
             EXPECT_EQ(result.error, expected);
-        EXPECT_EQ(snapshot(campaignsDir), before);
+        EXPECT_EQ(folderSnapshot(campaignsDir), before);
     }
 }
 
@@ -268,17 +266,19 @@ TEST_F(PackageInstallTest, ZipBombOfANewCampaignLeavesNothingBehind) {
     packages.put(QStringLiteral("bomb.zip"), lyingBomb());
     const InstallResult result = runInstall(QStringLiteral("bomb"), packages.url(QStringLiteral("bomb.zip")));
     EXPECT_FALSE(result.succeeded);
-    EXPECT_TRUE(snapshot(campaignsDir).isEmpty()) << result.error.toStdString();
+    EXPECT_TRUE(folderSnapshot(campaignsDir).isEmpty()) << result.error.toStdString();
 }
 
 TEST_F(PackageInstallTest, SlugMustNameOneFolder) {
     packages.put(QStringLiteral("ok.zip"), campaignPackage(QStringLiteral("ok"), QStringLiteral("Ok")));
-    for (const char* slug : {"", ".", "..", "a/b", "a\\b", "../up"}) {
+    // A staging folder's name installed "successfully" once, into a folder the library never lists.
+    for (const char* slug : {"", ".", "..", "a/b", "a\\b", "../up", ".talevar-staging-Ab12Cd", ".hidden", "CON",
+                             "what?", "line\nbreak"}) {
         SCOPED_TRACE(slug);
         const InstallResult result = runInstall(QString::fromUtf8(slug), packages.url(QStringLiteral("ok.zip")));
         EXPECT_FALSE(result.succeeded);
         EXPECT_EQ(result.error, invalidSlugMessage(QString::fromUtf8(slug)));
-        EXPECT_TRUE(snapshot(docs.path()).keys() ==
+        EXPECT_TRUE(folderSnapshot(docs.path()).keys() ==
                     (QStringList{QStringLiteral("Talevar"), QStringLiteral("Talevar/campaigns")}));
     }
 }
@@ -319,7 +319,7 @@ TEST_F(PackageInstallTest, ServerDownAndServerErrorsFailWithTheirMessages) {
     EXPECT_EQ(runInstall(QStringLiteral("x"), failing.url(QStringLiteral("/x.zip"))).error,
               QStringLiteral("Failed to download campaign package from %1 (Status 500)")
                   .arg(failing.url(QStringLiteral("/x.zip"))));
-    EXPECT_TRUE(snapshot(campaignsDir).isEmpty());
+    EXPECT_TRUE(folderSnapshot(campaignsDir).isEmpty());
 }
 
 TEST_F(PackageInstallTest, StalledDownloadFailsAfterTheQuietPeriod) {
@@ -345,7 +345,7 @@ TEST_F(PackageInstallTest, StalledDownloadFailsAfterTheQuietPeriod) {
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(result.error, QStringLiteral("The download from %1 stalled: no data arrived for 500 milliseconds.")
                                 .arg(stalling.url(QStringLiteral("/stall.zip"))));
-    EXPECT_TRUE(snapshot(campaignsDir).isEmpty());
+    EXPECT_TRUE(folderSnapshot(campaignsDir).isEmpty());
     stalling.release();
 }
 

@@ -1,5 +1,8 @@
+#include "core/services/campaign_installer.h"
+#include "support/store_support.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -75,6 +78,38 @@ TEST(ApplicationOptions, StartupTimeReportsAndQuits) {
         EXPECT_GT(match.captured(1).toDouble(), 0.0);
         EXPECT_TRUE(QFileInfo(c.expectedStore).isFile()) << c.expectedStore.toStdString();
     }
+}
+
+// A crash stands in for the cut: the hook throws what no install code catches.
+struct SimulatedCrash {};
+
+// An install cut between its two renames left the library without the campaign; the next start
+// puts the new version in place before the library is read.
+TEST(ApplicationOptions, StartFinishesAnInstallThatACrashCutShort) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString dir = folder.filePath(QStringLiteral("documents/Talevar/campaigns"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString v1 = folder.filePath(QStringLiteral("v1.zip"));
+    const QString v2 = folder.filePath(QStringLiteral("v2.zip"));
+    ASSERT_TRUE(talevar::test::writeFile(v1, talevar::test::campaignPackage(QStringLiteral("road"), QStringLiteral("One"))));
+    ASSERT_TRUE(talevar::test::writeFile(v2, talevar::test::campaignPackage(QStringLiteral("road"), QStringLiteral("Two"))));
+    talevar::CampaignInstaller(dir).install(v1, QStringLiteral("road"));
+    talevar::CampaignInstaller crashing(dir);
+    crashing.setStepHook([](talevar::InstallStep step) {
+        if (step == talevar::InstallStep::OldSetAside)
+            throw SimulatedCrash{};
+    });
+    EXPECT_THROW(crashing.install(v2, QStringLiteral("road")), SimulatedCrash);
+    ASSERT_FALSE(QFileInfo::exists(dir + QStringLiteral("/road")));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TALEVAR_DOCUMENTS_DIR"), folder.filePath(QStringLiteral("documents")));
+    env.insert(QStringLiteral("TALEVAR_DATA_DIR"), folder.filePath(QStringLiteral("data")));
+    EXPECT_EQ(runApp({QStringLiteral("--startup-time")}, env).exitCode, 0);
+    EXPECT_TRUE(talevar::test::readFile(dir + QStringLiteral("/road/campaign.json")).contains("Two"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"road"});
 }
 
 } // namespace

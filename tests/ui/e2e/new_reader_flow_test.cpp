@@ -4,6 +4,7 @@
 #include "app/game_engine_app.h"
 #include "core/services/asset_bundle.h"
 #include "core/state/app_context.h"
+#include "core/engine/reserved_choice.h"
 #include "core/state/game_controller.h"
 #include "support/test_support.h"
 #include "ui/kit/modal_sheet.h"
@@ -49,8 +50,7 @@ ChoiceButton* plainChoice(QWidget* shell) {
     for (ChoiceButton* button : shell->findChildren<ChoiceButton*>()) {
         const Choice& c = button->choice();
         if (button->isVisibleTo(shell) && button->isEnabled() && !button->isCheck() && !button->isInputBlocked() &&
-            c.id != GameController::kRestartChapterId && c.id != GameController::kNextChapterId &&
-            c.type != QLatin1String("restart"))
+            reservedChoiceOf(c) == ReservedChoice::None)
             return button;
     }
     return nullptr;

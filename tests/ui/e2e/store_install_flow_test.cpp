@@ -133,6 +133,8 @@ void installAndEmbark(PageStack* pages, const StoreOnScreen& store, const QStrin
 
 TEST(StoreInstallFlow, LibraryInstallsACampaignFromTheStoreAndItsChapterStarts) {
     TempDocuments docs;
+    // Neither the failed install nor the one that succeeds leaves anything here.
+    TempFolderScope temp;
     StoreTestServer store;
     ASSERT_TRUE(store.server().started());
     const DevelopmentServerScope dev(store.url());
@@ -148,7 +150,9 @@ TEST(StoreInstallFlow, LibraryInstallsACampaignFromTheStoreAndItsChapterStarts) 
         R"("cover_url":"/packages/lantern.jpg","download_url":"/packages/lantern_pass.zip"},)"
         R"({"slug":"sunken_vault","id":"sunken_vault","title":"The Sunken Vault","author":"Maren Ashdown",)"
         R"("size":"3.9 MB","description":"The lake has drawn back from the drowned gate of Thrunhald.",)"
-        R"("cover_url":"/packages/vault.jpg","download_url":"/packages/sunken_vault.zip"}])"));
+        R"("cover_url":"/packages/vault.jpg","download_url":"/packages/sunken_vault.zip"},)"
+        R"({"slug":"broken","id":"broken","title":"Broken Bridge","download_url":"/packages/broken.zip"}])"));
+    store.put(QStringLiteral("broken.zip"), "not a zip file");
 
     AppContext ctx(shipped);
     const GameController& controller = ctx.gameControllerProvider();
@@ -163,6 +167,15 @@ TEST(StoreInstallFlow, LibraryInstallsACampaignFromTheStoreAndItsChapterStarts) 
     ASSERT_NE(vault, nullptr);
     EXPECT_EQ(vault->findChild<QLabel*>(QStringLiteral("installText"))->text(), QStringLiteral("Installed"));
 
+    // A failed install keeps the sheet open and leaves nothing in the temporary folder.
+    QWidget* broken = catalogCard(onScreen.modal, QStringLiteral("Broken Bridge"));
+    ASSERT_NE(broken, nullptr);
+    QTest::mouseClick(broken->findChild<QPushButton*>(QStringLiteral("installButton")), Qt::LeftButton);
+    ASSERT_TRUE(onScreen.modal->isInstalling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !onScreen.modal->isInstalling(); }, kWait));
+    EXPECT_TRUE(onScreen.sheet->isVisible());
+    EXPECT_EQ(temp.entries(), QStringList());
+
     installAndEmbark(app.library(), onScreen, QStringLiteral("Lantern Pass"));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell() != nullptr; }));
@@ -170,6 +183,7 @@ TEST(StoreInstallFlow, LibraryInstallsACampaignFromTheStoreAndItsChapterStarts) 
     EXPECT_EQ(controller.state().activeCampaign->slug, QStringLiteral("lantern_pass"));
     EXPECT_EQ(controller.state().currentNodeId, QStringLiteral("foot_of_pass"));
     EXPECT_TRUE(controller.state().isInGame);
+    EXPECT_EQ(temp.entries(), QStringList());
 }
 
 // The same journey against the real campaign server serving the repository's sample store.
