@@ -164,6 +164,11 @@ QString storyFilePath(const CampaignManifest& campaign, const ChapterManifest& c
     return {};
 }
 
+QString chapterFileLabel(const CampaignManifest& campaign, const ChapterManifest& chapter) {
+    const QString file = storyFilePath(campaign, chapter);
+    return file.isEmpty() ? cleanFolderPath(campaign.path) + QLatin1Char('/') + chapter.path : file;
+}
+
 ChapterManifest chapterFor(const CampaignManifest& campaign, const QString& key) {
     for (const ChapterManifest& c : campaign.chapters)
         if (c.id == key)

@@ -103,6 +103,9 @@ CampaignManifest campaignNamed(const QString& key, const CampaignStorageService&
 // The story file a chapter of a campaign on disk is read from (story.json, else chapter.json),
 // or an empty text when there is none.
 QString storyFilePath(const CampaignManifest& campaign, const ChapterManifest& chapter);
+// The story file of a chapter for messages: its path on disk, else the chapter's folder inside
+// the campaign's (compiled-in campaigns have no file on disk).
+QString chapterFileLabel(const CampaignManifest& campaign, const ChapterManifest& chapter);
 // The chapter of `campaign` named by id, then path, then number; kExitBadInput otherwise.
 ChapterManifest chapterFor(const CampaignManifest& campaign, const QString& key);
 // The chapter named by key (as chapterFor), or without a key the first installed chapter;
