@@ -55,7 +55,8 @@ const QStringList& knownKeys(FormatObject object) {
                                       QStringLiteral("current_hp"),       QStringLiteral("moves"),
                                       QStringLiteral("score"),            QStringLiteral("inventory"),
                                       QStringLiteral("flags"),            QStringLiteral("is_completed"),
-                                      QStringLiteral("last_played"),      QStringLiteral("chapter_start")};
+                                      QStringLiteral("last_played"),      QStringLiteral("chapter_start"),
+                                      QStringLiteral("run_seed"),         QStringLiteral("run_draws")};
     static const QStringList chapterStart{QStringLiteral("wealth"), QStringLiteral("current_hp"),
                                           QStringLiteral("current_energy"), QStringLiteral("inventory"),
                                           QStringLiteral("flags")};
