@@ -8,6 +8,7 @@
 #include "core/engine/dice_formula.h"
 #include "core/engine/engine_errors.h"
 #include "core/engine/reserved_choice.h"
+#include "core/models/format_keys.h"
 #include "core/services/character_storage_service.h"
 #include "core/services/storage_files.h"
 #include "core/util/text.h"
@@ -29,7 +30,11 @@ const QString kUsage =
                    "Reads a campaign folder (campaign.json, its default character and every chapter) or one\n"
                    "story file as the application does, and prints one line per finding:\n"
                    "  error|warning: <file>: <where>: <what>\n"
-                   "then a last line with the counts. Errors break a run; warnings confuse a reader.\n"
+                   "then a last line with the counts. Errors break a run; warnings confuse a reader: unknown\n"
+                   "keys, condition terms the engine treats as always true, attribute and skill names no\n"
+                   "character has, a node key that differs from its id, a DC no character can make or miss,\n"
+                   "items the campaign does not list, flags and items never set or given. Unreadable JSON is\n"
+                   "reported with its line and column. The file format is described in docs/format.md.\n"
                    "Exit status 1 when there is at least one finding, error or warning.");
 
 bool setsTrue(const GameAction& action) {
@@ -342,8 +347,10 @@ void ContentChecker::checkStory(const QString& file, const ReadStory& read, cons
     for (const auto& [key, node] : story.nodes) {
         const QString nodePath = QStringLiteral("nodes.") + key;
         for (const auto& [name, reference] : node.assets) {
-            // "location" and "name" label the room; every other asset is a picture.
-            if (name == QLatin1String("location") || name == QLatin1String("name") || reference.isEmpty())
+            // "location" and "name" label the room, "illustration" and "background" are the scene
+            // picture; other names are never shown and get their own warning.
+            if (name == QLatin1String("location") || name == QLatin1String("name") || reference.isEmpty() ||
+                !meaningfulAssetNames().contains(name))
                 continue;
             checkPicture(file, nodePath + QStringLiteral(".assets.") + name, reference, scene.resolveAsset(reference));
         }

@@ -116,6 +116,9 @@ const Mistake kMistakes[] = {
      "\"lamp\"?"},
     {"misspelt node", "chapter_01/story.json", R"j("target_node": "hall")j", R"j("target_node": "hal")j",
      "nodes.well.choices[0].target_node: target node \"hal\" is not a node of the chapter; did you mean \"hall\"?"},
+    {"misspelt asset name", "chapter_01/story.json", R"j("id": "hall",)j", R"j("id": "hall", "assets": {"locaton": "Hall"},)j",
+     "nodes.hall.assets.locaton: asset \"locaton\" is never shown: the names with a meaning are location, name, "
+     "illustration, background; did you mean \"location\"?"},
     {"trailing comma", "chapter_01/story.json", R"j("The end."})j", R"j("The end.",})j",
      "line 16, column 46: a comma before a closing brace \"}\": remove the comma after the last entry"},
 };
