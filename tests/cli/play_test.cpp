@@ -33,6 +33,23 @@ Json savedProgress(const TempDocuments& documents, const char* characterFile = "
     return Json::parse(bytes.toStdString())["campaign_progress"][campaignKey];
 }
 
+// Each expected line appears in the output after the one before it; a line starting with
+// "Roll: " is a pattern (the dice differ).
+void expectLinesInOrder(const CliRun& run, const QStringList& expectedInOrder) {
+    const QStringList lines = run.outLines();
+    qsizetype at = 0;
+    for (const QString& expected : expectedInOrder) {
+        const QRegularExpression pattern(
+            expected.startsWith(QStringLiteral("Roll: "))
+                ? QRegularExpression::anchoredPattern(expected)
+                : QRegularExpression::anchoredPattern(QRegularExpression::escape(expected)));
+        const qsizetype found = lines.indexOf(pattern, at);
+        EXPECT_GE(found, at) << "missing or out of order: " << expected.toStdString() << "\n" << run.out.toStdString();
+        if (found >= 0)
+            at = found + 1;
+    }
+}
+
 TEST(PlayCommand, ScriptedJsonRunPrintsOneStatePerStepAndSavesLikeTheApplication) {
     TempDocuments documents;
     const CliRun navigation = runCli(playArgs({QStringLiteral("enter"), QStringLiteral("restart_chapter")}), documents);
@@ -233,7 +250,6 @@ TEST(PlayCommand, InteractiveGameShowsPlaceChoicesLocksAndDice) {
     const CliRun run = runCli({QStringLiteral("play"), kCrypt, QStringLiteral("--seed"), QStringLiteral("3")},
                               documents, {}, "2\n7\n1\n1\nq\n");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QStringList lines = run.outLines();
     const QStringList expectedInOrder = {
         QStringLiteral("*** Crypt of Ash - Chapter 1: The Descent ***"),
         QStringLiteral("== IRON GATE =="),
@@ -252,17 +268,7 @@ TEST(PlayCommand, InteractiveGameShowsPlaceChoicesLocksAndDice) {
         QStringLiteral("== LEDGE =="),
         QStringLiteral("HP 12/12 | Energy 4/6 | Wealth 8 | Score 100 | Moves 2"),
     };
-    qsizetype at = 0;
-    for (const QString& expected : expectedInOrder) {
-        const QRegularExpression pattern(
-            expected.startsWith(QStringLiteral("Roll: "))
-                ? QRegularExpression::anchoredPattern(expected)
-                : QRegularExpression::anchoredPattern(QRegularExpression::escape(expected)));
-        const qsizetype found = lines.indexOf(pattern, at);
-        EXPECT_GE(found, at) << "missing or out of order: " << expected.toStdString() << "\n" << run.out.toStdString();
-        if (found >= 0)
-            at = found + 1;
-    }
+    expectLinesInOrder(run, expectedInOrder);
     // Leaving with q saves the run where it stands.
     EXPECT_EQ(savedProgress(documents)["current_node_id"], "ledge");
 }
@@ -285,7 +291,6 @@ TEST(PlayCommand, TheTextPlayerShowsInventoryAndMilestonesOnRequest) {
     const CliRun run = runCli({QStringLiteral("play"), kCrypt, QStringLiteral("--seed"), QStringLiteral("3")},
                               documents, {}, "i\nm\n1\n1\nm\nq\n");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QStringList lines = run.outLines();
     const QStringList expectedInOrder = {
         QStringLiteral("Choose 1-2, i for the inventory, m for the milestones, or q to leave:"),
         QStringLiteral("Inventory:"),
@@ -296,13 +301,7 @@ TEST(PlayCommand, TheTextPlayerShowsInventoryAndMilestonesOnRequest) {
         QStringLiteral("Milestones:"),
         QStringLiteral("  [x] Cross the Chasm"),
     };
-    qsizetype at = 0;
-    for (const QString& expected : expectedInOrder) {
-        const qsizetype found = lines.indexOf(expected, at);
-        EXPECT_GE(found, at) << "missing or out of order: " << expected.toStdString() << "\n" << run.out.toStdString();
-        if (found >= 0)
-            at = found + 1;
-    }
+    expectLinesInOrder(run, expectedInOrder);
 }
 
 // A finished campaign reopened at its ending with no way back; --restart plays it again from
