@@ -1,8 +1,15 @@
 #include "cli/cli_check.h"
 
+#include "cli/cli_check_conditions.h"
+#include "cli/cli_check_keys.h"
+#include "cli/cli_check_rolls.h"
+#include "cli/cli_findings.h"
+#include "cli/cli_suggest.h"
 #include "core/engine/dice_formula.h"
 #include "core/engine/engine_errors.h"
 #include "core/engine/reserved_choice.h"
+#include "core/models/format_keys.h"
+#include "core/services/character_storage_service.h"
 #include "core/services/storage_files.h"
 #include "core/util/text.h"
 
@@ -23,22 +30,12 @@ const QString kUsage =
                    "Reads a campaign folder (campaign.json, its default character and every chapter) or one\n"
                    "story file as the application does, and prints one line per finding:\n"
                    "  error|warning: <file>: <where>: <what>\n"
-                   "then a last line with the counts. Errors break a run; warnings confuse a reader.\n"
+                   "then a last line with the counts. Errors break a run; warnings confuse a reader: unknown\n"
+                   "keys, condition terms the engine treats as always true, attribute and skill names no\n"
+                   "character has, a node key that differs from its id, a DC no character can make or miss,\n"
+                   "items the campaign does not list, flags and items never set or given. Unreadable JSON is\n"
+                   "reported with its line and column. The file format is described in docs/format.md.\n"
                    "Exit status 1 when there is at least one finding, error or warning.");
-
-struct Finding {
-    bool isError = false;
-    QString file;
-    QString where;
-    QString what;
-};
-
-// The line form of a reading failure: the reader's own "<path>: <what>", or "(document)" for
-// text that is not JSON at all.
-QString formatErrorText(const FormatError& e) {
-    const QString message = e.message();
-    return message.startsWith(QLatin1String("invalid JSON")) ? QStringLiteral("(document): ") + message : message;
-}
 
 bool setsTrue(const GameAction& action) {
     return action.value.is_boolean() ? action.value.get<bool>()
@@ -47,32 +44,6 @@ bool setsTrue(const GameAction& action) {
 
 bool isType(const GameAction& action, const char* type) {
     return action.type.toUpper() == QLatin1String(type);
-}
-
-// The flags and items a condition tests, read with the engine's rules: "&&" split first,
-// then "||", split parts trimmed, one leading "!", the first single-quoted run as item id.
-void conditionTerms(QStringView condition, QStringList& flags, QStringList& items) {
-    if (condition.isEmpty() || condition == u"always")
-        return;
-    const QStringView separator = condition.contains(u"&&")   ? QStringView(u"&&")
-                                  : condition.contains(u"||") ? QStringView(u"||")
-                                                              : QStringView();
-    if (!separator.isEmpty()) {
-        for (QStringView part : condition.split(separator))
-            conditionTerms(part.trimmed(), flags, items);
-        return;
-    }
-    QStringView term = condition;
-    if (term.startsWith(u'!'))
-        term = term.mid(1);
-    if (term.startsWith(u"flags.")) {
-        flags.append(term.mid(6).toString());
-    } else if (term.startsWith(u"inventory.items.includes(")) {
-        static const QRegularExpression quoted(QStringLiteral("'([^']+)'"));
-        const QRegularExpressionMatch match = quoted.match(term.toString());
-        if (match.hasMatch())
-            items.append(match.captured(1));
-    }
 }
 
 // Why a dice formula can never be rolled, or nothing when it can (or is a plain number).
@@ -135,6 +106,21 @@ struct ContentFacts {
     }
 };
 
+// The stock characters, and the campaign's own character when it has one, bound what a skill
+// check can roll; nothing is known about the characters a reader saves.
+QList<Protagonist> charactersThatMayPlay(const AssetBundlePtr& bundle, const std::optional<Protagonist>& own) {
+    QList<Protagonist> characters = CharacterStorageService(bundle).loadBundledStockCharacters();
+    if (own)
+        characters.append(*own);
+    return characters;
+}
+
+QStringList sorted(const QSet<QString>& names) {
+    QStringList list(names.begin(), names.end());
+    list.sort();
+    return list;
+}
+
 class ContentChecker {
 public:
     explicit ContentChecker(AssetBundlePtr bundle) : m_bundle(std::move(bundle)) {}
@@ -145,15 +131,19 @@ public:
     int print() const;
 
 private:
+    struct ReadStory {
+        StoryCampaign story;
+        Json raw;
+    };
     struct Chapter {
         QString file;
-        std::optional<StoryCampaign> story;
+        std::optional<ReadStory> read;
         ChapterManifest manifest;
         std::optional<Finding> problem; // why the chapter cannot be checked
     };
 
     // The chapter read from its file, or the finding that says why it cannot be read.
-    static std::variant<StoryCampaign, Finding> readStory(const QString& file);
+    static std::variant<ReadStory, Finding> readStory(const QString& file);
 
     void error(const QString& file, const QString& where, const QString& what) {
         m_findings.append({true, file, where, what});
@@ -162,14 +152,20 @@ private:
         m_findings.append({false, file, where, what});
     }
 
+    // Called once every chapter's actions are in m_facts, before the first chapter is checked.
+    void prepare(const QList<Protagonist>& characters, const CampaignManifest& campaign);
+
     std::optional<Protagonist> checkDefaultCharacter(const QString& manifestFile, const CampaignManifest& campaign);
-    void checkStory(const QString& file, const StoryCampaign& story, const CampaignManifest& campaign,
+    void checkStory(const QString& file, const ReadStory& read, const CampaignManifest& campaign,
                     const ChapterManifest& chapter);
+    void checkNode(const QString& file, const QString& key, const StoryNode& node, const StoryCampaign& story,
+                   const CampaignManifest& campaign);
     void checkChoice(const QString& file, const QString& where, const Choice& choice, const StoryCampaign& story,
                      const CampaignManifest& campaign);
     void checkActions(const QString& file, const QString& where, const QList<GameAction>& actions,
                       const CampaignManifest& campaign);
     void checkConditions(const QString& file, const QString& where, const QString& condition);
+    void checkMilestones(const QString& file, const StoryCampaign& story);
     void checkReachable(const QString& file, const StoryCampaign& story);
     void checkPicture(const QString& file, const QString& where, const QString& reference, const QString& resolved);
     void checkTarget(const QString& file, const QString& where, const char* label, const QString& node,
@@ -180,9 +176,21 @@ private:
 
     AssetBundlePtr m_bundle;
     ContentFacts m_facts;
+    QStringList m_knownFlags; // every flag an action or the starting kit sets, sorted
+    QStringList m_knownItems; // every item given or listed by the campaign, sorted
+    std::optional<SkillCheckBounds> m_checks;
     QSet<QString> m_reportedTerms; // "<file>|flag|x": one warning per file and name
     QList<Finding> m_findings;
 };
+
+void ContentChecker::prepare(const QList<Protagonist>& characters, const CampaignManifest& campaign) {
+    m_knownFlags = sorted(m_facts.flagsSet);
+    QSet<QString> items = m_facts.itemsGiven;
+    for (const auto& [id, item] : campaign.items)
+        items.insert(id);
+    m_knownItems = sorted(items);
+    m_checks.emplace(characters);
+}
 
 void ContentChecker::checkCampaign(const QString& folderArgument) {
     const QString folder = cleanFolderPath(folderArgument);
@@ -194,11 +202,13 @@ void ContentChecker::checkCampaign(const QString& folderArgument) {
         raw = json::parse(bytes);
         campaign = CampaignManifest::fromJson(raw, folder, false);
     } catch (const FormatError& e) {
-        m_findings.append({true, manifestFile, QString(), formatErrorText(e)});
+        m_findings.append({true, manifestFile, QString(), readingErrorText(bytes, e)});
         return;
     }
+    findUnknownCampaignKeys(raw, manifestFile, m_findings);
 
-    if (const std::optional<Protagonist> hero = checkDefaultCharacter(manifestFile, campaign))
+    const std::optional<Protagonist> hero = checkDefaultCharacter(manifestFile, campaign);
+    if (hero)
         if (const CampaignProgressRecord* start = hero->progressFor(campaign.slug, campaign.id))
             m_facts.addStartingProgress(*start);
 
@@ -220,43 +230,46 @@ void ContentChecker::checkCampaign(const QString& folderArgument) {
                         QStringLiteral("chapter \"%1\" has no story file (story.json or chapter.json in %2/%3)")
                             .arg(chapter.manifest.id, folder, chapter.manifest.path)};
         } else {
-            std::variant<StoryCampaign, Finding> read = readStory(chapter.file);
-            if (auto* story = std::get_if<StoryCampaign>(&read)) {
-                m_facts.addStory(*story);
-                chapter.story = std::move(*story);
+            std::variant<ReadStory, Finding> read = readStory(chapter.file);
+            if (auto* story = std::get_if<ReadStory>(&read)) {
+                m_facts.addStory(story->story);
+                chapter.read = std::move(*story);
             } else {
                 chapter.problem = std::get<Finding>(read);
             }
         }
         chapters.append(std::move(chapter));
     }
+    prepare(charactersThatMayPlay(m_bundle, hero), campaign);
     for (const Chapter& chapter : chapters) {
-        if (chapter.story)
-            checkStory(chapter.file, *chapter.story, campaign, chapter.manifest);
+        if (chapter.read)
+            checkStory(chapter.file, *chapter.read, campaign, chapter.manifest);
         else
             m_findings.append(*chapter.problem);
     }
 }
 
-std::variant<StoryCampaign, Finding> ContentChecker::readStory(const QString& file) {
+std::variant<ContentChecker::ReadStory, Finding> ContentChecker::readStory(const QString& file) {
     const QByteArray text = readInputFile(file);
     if (text.isEmpty())
         return Finding{true, file, QStringLiteral("(document)"), QStringLiteral("the story file is empty")};
     try {
-        return StoryCampaign::fromText(text);
+        Json raw = json::parse(text);
+        StoryCampaign story = StoryCampaign::fromJson(raw);
+        return ReadStory{std::move(story), std::move(raw)};
     } catch (const FormatError& e) {
-        return Finding{true, file, QString(), formatErrorText(e)};
+        return Finding{true, file, QString(), readingErrorText(text, e)};
     }
 }
 
 void ContentChecker::checkStoryFile(const QString& file) {
-    std::variant<StoryCampaign, Finding> read = readStory(file);
+    std::variant<ReadStory, Finding> read = readStory(file);
     if (const Finding* problem = std::get_if<Finding>(&read)) {
         m_findings.append(*problem);
         return;
     }
-    const StoryCampaign& story = std::get<StoryCampaign>(read);
-    m_facts.addStory(story);
+    const ReadStory& story = std::get<ReadStory>(read);
+    m_facts.addStory(story.story);
     // A lone chapter is taken to sit in its own folder inside a campaign folder, as it would.
     // Paths stay as the author wrote them unless the file lies in the working folder itself.
     QFileInfo chapterFolder(QFileInfo(file).path());
@@ -266,6 +279,7 @@ void ContentChecker::checkStoryFile(const QString& file) {
     campaign.path = chapterFolder.path();
     ChapterManifest chapter;
     chapter.path = chapterFolder.fileName();
+    prepare(charactersThatMayPlay(m_bundle, std::nullopt), campaign);
     checkStory(file, story, campaign, chapter);
 }
 
@@ -282,18 +296,21 @@ std::optional<Protagonist> ContentChecker::checkDefaultCharacter(const QString& 
     if (!detail::isExistingFile(file)) {
         if (named)
             error(manifestFile, QStringLiteral("default_character"),
-                  QStringLiteral("the default character file \"%1\" does not exist").arg(name));
+                  QStringLiteral("the default character file \"%1\" does not exist").arg(name) +
+                      didYouMean(name, QStringList{QStringLiteral("character.json")}));
         return std::nullopt;
     }
     Protagonist hero;
     Json raw;
+    const QByteArray text = readInputFile(file);
     try {
-        raw = json::parse(readInputFile(file));
+        raw = json::parse(text);
         hero = Protagonist::fromStoredJson(raw);
     } catch (const FormatError& e) {
-        m_findings.append({true, file, QString(), formatErrorText(e)});
+        m_findings.append({true, file, QString(), readingErrorText(text, e)});
         return std::nullopt;
     }
+    findUnknownCharacterKeys(raw, file, m_findings);
     const Json& record = raw.contains("protagonist") && raw["protagonist"].is_object() ? raw["protagonist"] : raw;
     const auto portrait = record.find("portrait_asset");
     if (portrait != record.end() && portrait->is_string() && !hero.portraitAsset.isEmpty()) {
@@ -311,13 +328,17 @@ std::optional<Protagonist> ContentChecker::checkDefaultCharacter(const QString& 
     return hero;
 }
 
-void ContentChecker::checkStory(const QString& file, const StoryCampaign& story, const CampaignManifest& campaign,
+void ContentChecker::checkStory(const QString& file, const ReadStory& read, const CampaignManifest& campaign,
                                 const ChapterManifest& chapter) {
+    const StoryCampaign& story = read.story;
+    findUnknownStoryKeys(read.raw, file, m_findings);
+    const QStringList nodeKeys = namesOf(story.nodes);
     if (story.startingNode.isEmpty())
         error(file, QStringLiteral("starting_node"), QStringLiteral("the chapter names no starting node"));
     else if (!story.nodes.contains(story.startingNode))
         error(file, QStringLiteral("starting_node"),
-              QStringLiteral("starting node \"%1\" is not a node of the chapter").arg(story.startingNode));
+              QStringLiteral("starting node \"%1\" is not a node of the chapter%2")
+                  .arg(story.startingNode, didYouMean(story.startingNode, nodeKeys)));
 
     GameState scene; // resolves node pictures exactly as the story screen does
     scene.activeCampaign = campaign;
@@ -326,28 +347,34 @@ void ContentChecker::checkStory(const QString& file, const StoryCampaign& story,
     for (const auto& [key, node] : story.nodes) {
         const QString nodePath = QStringLiteral("nodes.") + key;
         for (const auto& [name, reference] : node.assets) {
-            // "location" and "name" label the room; every other asset is a picture.
-            if (name == QLatin1String("location") || name == QLatin1String("name") || reference.isEmpty())
+            // "location" and "name" label the room, "illustration" and "background" are the scene
+            // picture; other names are never shown and get their own warning.
+            if (name == QLatin1String("location") || name == QLatin1String("name") || reference.isEmpty() ||
+                !meaningfulAssetNames().contains(name))
                 continue;
             checkPicture(file, nodePath + QStringLiteral(".assets.") + name, reference, scene.resolveAsset(reference));
         }
-        for (qsizetype i = 0; i < node.descriptionSegments.size(); ++i)
-            checkConditions(file, nodePath + QStringLiteral(".description_segments[%1].condition").arg(i),
-                            node.descriptionSegments.at(i).condition);
-        for (qsizetype i = 0; i < node.choices.size(); ++i)
-            checkChoice(file, nodePath + QStringLiteral(".choices[%1]").arg(i), node.choices.at(i), story, campaign);
+        checkNode(file, key, node, story, campaign);
     }
 
     if (story.nodes.contains(story.startingNode))
         checkReachable(file, story);
+    checkMilestones(file, story);
+}
 
-    for (const auto& [key, milestone] : story.milestones) {
-        if (milestone.isRequired && !m_facts.flagsSetTrue.contains(key))
-            warning(file, QStringLiteral("milestones.") + key,
-                    QStringLiteral("required milestone \"%1\" can never be completed: no action sets flag \"%2\" "
-                                   "to true")
-                        .arg(milestone.title, key));
-    }
+void ContentChecker::checkNode(const QString& file, const QString& key, const StoryNode& node,
+                               const StoryCampaign& story, const CampaignManifest& campaign) {
+    const QString nodePath = QStringLiteral("nodes.") + key;
+    if (!node.id.isEmpty() && node.id != key)
+        warning(file, nodePath + QStringLiteral(".id"),
+                QStringLiteral("the node is stored under \"%1\" but its id is \"%2\": choices, the starting node "
+                               "and saved runs reach it as \"%1\" only")
+                    .arg(key, node.id));
+    for (qsizetype i = 0; i < node.descriptionSegments.size(); ++i)
+        checkConditions(file, nodePath + QStringLiteral(".description_segments[%1].condition").arg(i),
+                        node.descriptionSegments.at(i).condition);
+    for (qsizetype i = 0; i < node.choices.size(); ++i)
+        checkChoice(file, nodePath + QStringLiteral(".choices[%1]").arg(i), node.choices.at(i), story, campaign);
 }
 
 void ContentChecker::checkChoice(const QString& file, const QString& where, const Choice& choice,
@@ -373,10 +400,13 @@ void ContentChecker::checkChoice(const QString& file, const QString& where, cons
         return;
     }
     const RollDetails& roll = *choice.rollDetails;
-    checkTarget(file, where + QStringLiteral(".roll_details.success_node"), "success node", roll.successNode, story);
-    checkTarget(file, where + QStringLiteral(".roll_details.failure_node"), "failure node", roll.failureNode, story);
-    checkActions(file, where + QStringLiteral(".roll_details.success_actions"), roll.successActions, campaign);
-    checkActions(file, where + QStringLiteral(".roll_details.failure_actions"), roll.failureActions, campaign);
+    const QString rollPath = where + QStringLiteral(".roll_details");
+    for (const SkillCheckBounds::Problem& problem : m_checks->problems(roll))
+        warning(file, rollPath + QLatin1Char('.') + problem.key, problem.what);
+    checkTarget(file, rollPath + QStringLiteral(".success_node"), "success node", roll.successNode, story);
+    checkTarget(file, rollPath + QStringLiteral(".failure_node"), "failure node", roll.failureNode, story);
+    checkActions(file, rollPath + QStringLiteral(".success_actions"), roll.successActions, campaign);
+    checkActions(file, rollPath + QStringLiteral(".failure_actions"), roll.failureActions, campaign);
 }
 
 void ContentChecker::checkTarget(const QString& file, const QString& where, const char* label, const QString& node,
@@ -384,7 +414,9 @@ void ContentChecker::checkTarget(const QString& file, const QString& where, cons
     if (node.isEmpty())
         error(file, where, QStringLiteral("the %1 is empty").arg(QLatin1String(label)));
     else if (!story.nodes.contains(node))
-        error(file, where, QStringLiteral("%1 \"%2\" is not a node of the chapter").arg(QLatin1String(label), node));
+        error(file, where,
+              QStringLiteral("%1 \"%2\" is not a node of the chapter%3")
+                  .arg(QLatin1String(label), node, didYouMean(node, namesOf(story.nodes))));
 }
 
 void ContentChecker::checkActions(const QString& file, const QString& where, const QList<GameAction>& actions,
@@ -398,24 +430,53 @@ void ContentChecker::checkActions(const QString& file, const QString& where, con
         if (action.asset && !action.asset->isEmpty())
             checkPicture(file, actionPath + QStringLiteral(".asset"), *action.asset,
                          itemPicturePath(*action.asset, campaign));
+        // The character sheet shows an item from the campaign's list; one missing from it shows bare.
+        if (isType(action, "ADD_INVENTORY") && action.key && !campaign.items.isEmpty() &&
+            !campaign.items.contains(*action.key))
+            warning(file, actionPath + QStringLiteral(".key"),
+                    QStringLiteral("item \"%1\" is not in the campaign's items (\"items\" of campaign.json)%2")
+                        .arg(*action.key, didYouMean(*action.key, namesOf(campaign.items))));
     }
 }
 
 void ContentChecker::checkConditions(const QString& file, const QString& where, const QString& condition) {
-    QStringList flags;
-    QStringList items;
-    conditionTerms(condition, flags, items);
-    for (const QString& flag : flags) {
+    const ConditionReading reading = readConditionForCheck(condition, m_knownFlags);
+    for (const QString& problem : reading.warnings)
+        warning(file, where, problem);
+    for (const QString& flag : reading.testedFlags) {
         if (m_facts.flagsSet.contains(flag) || m_reportedTerms.contains(file + QStringLiteral("|flag|") + flag))
             continue;
         m_reportedTerms.insert(file + QStringLiteral("|flag|") + flag);
-        warning(file, where, QStringLiteral("flag \"%1\" is tested but no action sets it").arg(flag));
+        warning(file, where,
+                QStringLiteral("flag \"%1\" is tested but no action sets it%2").arg(flag, didYouMean(flag, m_knownFlags)));
     }
-    for (const QString& item : items) {
+    for (const QString& item : reading.testedItems) {
         if (m_facts.itemsGiven.contains(item) || m_reportedTerms.contains(file + QStringLiteral("|item|") + item))
             continue;
         m_reportedTerms.insert(file + QStringLiteral("|item|") + item);
-        warning(file, where, QStringLiteral("item \"%1\" is required but no action gives it").arg(item));
+        warning(file, where,
+                QStringLiteral("item \"%1\" is required but no action gives it%2").arg(item, didYouMean(item, m_knownItems)));
+    }
+}
+
+void ContentChecker::checkMilestones(const QString& file, const StoryCampaign& story) {
+    // A milestone is reached when the flag with its key is true.
+    for (const auto& [key, milestone] : story.milestones) {
+        const QString where = QStringLiteral("milestones.") + key;
+        if (!m_facts.flagsSetTrue.contains(key))
+            warning(file, where,
+                    QStringLiteral("%1 milestone \"%2\" can never be completed: no action sets flag \"%3\" to true%4")
+                        .arg(milestone.isRequired ? QStringLiteral("required") : QStringLiteral("optional"),
+                             milestone.title, key, didYouMean(key, m_knownFlags)));
+        if (milestone.discoveredNode && !story.nodes.contains(*milestone.discoveredNode))
+            warning(file, where + QStringLiteral(".discovered_node"),
+                    QStringLiteral("\"%1\" is not a node of the chapter, so visiting nothing discovers the "
+                                   "milestone%2")
+                        .arg(*milestone.discoveredNode, didYouMean(*milestone.discoveredNode, namesOf(story.nodes))));
+        if (milestone.discoveredFlag && !m_facts.flagsSetTrue.contains(*milestone.discoveredFlag))
+            warning(file, where + QStringLiteral(".discovered_flag"),
+                    QStringLiteral("no action sets flag \"%1\" to true, so it never discovers the milestone%2")
+                        .arg(*milestone.discoveredFlag, didYouMean(*milestone.discoveredFlag, m_knownFlags)));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "cli/cli_common.h"
 
+#include "core/json/json_syntax_fault.h"
 #include "core/services/storage_files.h"
 #include "core/util/text.h"
 
@@ -126,6 +127,17 @@ QByteArray readInputFile(const QString& path) {
     return f.readAll();
 }
 
+QString readingErrorText(const QByteArray& text, const FormatError& e) {
+    if (e.message().startsWith(QLatin1String("invalid JSON")))
+        if (const std::optional<json::JsonSyntaxFault> fault = json::findJsonSyntaxFault(text))
+            return fault->text();
+    return e.message();
+}
+
+void failUnreadable(const QString& file, const QByteArray& text, const FormatError& e) {
+    failBadInput(file + QStringLiteral(": ") + readingErrorText(text, e));
+}
+
 QString cleanFolderPath(const QString& path) {
     QString clean = withForwardSlashes(path);
     while (clean.size() > 1 && clean.endsWith(QLatin1Char('/')))
@@ -150,6 +162,11 @@ QString storyFilePath(const CampaignManifest& campaign, const ChapterManifest& c
         if (detail::isExistingFile(folder + name))
             return folder + name;
     return {};
+}
+
+QString chapterFileLabel(const CampaignManifest& campaign, const ChapterManifest& chapter) {
+    const QString file = storyFilePath(campaign, chapter);
+    return file.isEmpty() ? cleanFolderPath(campaign.path) + QLatin1Char('/') + chapter.path : file;
 }
 
 ChapterManifest chapterFor(const CampaignManifest& campaign, const QString& key) {
@@ -194,11 +211,12 @@ CampaignManifest campaignNamed(const QString& key, const CampaignStorageService&
     if (QFileInfo(key).isDir()) {
         if (!isCampaignFolder(key))
             failBadInput(QStringLiteral("%1: the folder holds no campaign.json").arg(key));
-        const QString folder = QFileInfo(key).absoluteFilePath();
+        const QString folder = cleanFolderPath(QFileInfo(key).absoluteFilePath());
         try {
             return readCampaignFolder(folder);
         } catch (const FormatError& e) {
-            failBadInput(cleanFolderPath(folder) + QStringLiteral("/campaign.json: ") + e.message());
+            const QString file = folder + QStringLiteral("/campaign.json");
+            failUnreadable(file, readInputFile(file), e);
         }
     }
     for (const CampaignManifest& c : campaigns.loadAllInstalledCampaigns())

@@ -85,6 +85,11 @@ void printJson(const Json& value);
 
 // Whole file; kExitBadInput naming the file when it is missing or unreadable.
 QByteArray readInputFile(const QString& path);
+// Where and why a content file cannot be read: "line 2, column 5: <plain words>" for text
+// that is not JSON, else the reader's "<path>: <what>".
+QString readingErrorText(const QByteArray& text, const FormatError& e);
+// Fails with kExitBadInput and "<file>: " followed by readingErrorText.
+[[noreturn]] void failUnreadable(const QString& file, const QByteArray& text, const FormatError& e);
 // The path as written, with "/" separators and no trailing "/".
 QString cleanFolderPath(const QString& path);
 // True for a folder that holds a campaign.json.
@@ -98,6 +103,9 @@ CampaignManifest campaignNamed(const QString& key, const CampaignStorageService&
 // The story file a chapter of a campaign on disk is read from (story.json, else chapter.json),
 // or an empty text when there is none.
 QString storyFilePath(const CampaignManifest& campaign, const ChapterManifest& chapter);
+// The story file of a chapter for messages: its path on disk, else the chapter's folder inside
+// the campaign's (compiled-in campaigns have no file on disk).
+QString chapterFileLabel(const CampaignManifest& campaign, const ChapterManifest& chapter);
 // The chapter of `campaign` named by id, then path, then number; kExitBadInput otherwise.
 ChapterManifest chapterFor(const CampaignManifest& campaign, const QString& key);
 // The chapter named by key (as chapterFor), or without a key the first installed chapter;

@@ -26,18 +26,19 @@ const QString kUsage =
                    "  --json            print the rooms, the links between them and the positions");
 
 std::shared_ptr<const StoryCampaign> readChapter(const CampaignManifest& campaign, const ChapterManifest& chapter) {
+    const QString file = chapterFileLabel(campaign, chapter);
     QByteArray text;
     try {
         text = loadChapterStoryText(campaign, chapter);
     } catch (const std::exception& e) {
-        failBadInput(QStringLiteral("cannot read chapter \"%1\": %2").arg(chapter.title, QString::fromUtf8(e.what())));
+        failBadInput(QStringLiteral("%1: cannot read the chapter: %2").arg(file, QString::fromUtf8(e.what())));
     }
     if (text.isEmpty())
-        failBadInput(QStringLiteral("chapter \"%1\" has no story content").arg(chapter.title));
+        failBadInput(QStringLiteral("%1: the chapter has no story content").arg(file));
     try {
         return std::make_shared<const StoryCampaign>(StoryCampaign::fromText(text));
     } catch (const FormatError& e) {
-        failBadInput(QStringLiteral("chapter \"%1\": %2").arg(chapter.title, e.message()));
+        failUnreadable(file, text, e);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/state/choice_text.h"
 #include "core/state/game_controller.h"
 #include "core/state/providers.h"
+#include "core/state/story_loader.h"
 #include "core/util/platform.h"
 #include "core/util/text.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 const QString kUsage =
     QStringLiteral("usage: talevar-cli play CAMPAIGN [--chapter ID|PATH|NUMBER] [--character FILE|NAME]\n"
-                   "                        [--overwrite] [--seed N] [--choose ID]... [--json]\n"
+                   "                        [--overwrite] [--restart] [--seed N] [--choose ID]... [--json]\n"
                    "\n"
                    "Plays a campaign as the application does: the run starts through the game controller,\n"
                    "and progress and the last session are saved in the documents folder after every step\n"
@@ -33,10 +34,14 @@ const QString kUsage =
                    "                      default character, else the first known character)\n"
                    "  --overwrite         let a character FILE replace the saved character of the same\n"
                    "                      name, with its progress in every campaign (refused otherwise)\n"
+                   "  --restart           start this campaign afresh for the character, also after it was\n"
+                   "                      completed; its progress in other campaigns is kept\n"
                    "  --seed N            reproducible dice\n"
                    "  --choose ID         take this choice (repeatable); without it the game is interactive:\n"
-                   "                      type a choice's number, or q to leave\n"
-                   "  --json              print one JSON line per state instead of text\n"
+                   "                      type a choice's number, i for the inventory, m for the\n"
+                   "                      milestones, or q to leave\n"
+                   "  --json              print one JSON line per state instead of text, with each locked\n"
+                   "                      choice's reason and the milestones reached\n"
                    "Exit status 1: a chosen id is unknown or locked, or the content failed during a step.");
 
 QString figures(const GameState& s) {
@@ -87,7 +92,7 @@ Protagonist characterFor(const std::optional<QString>& key, const CampaignManife
         try {
             return Protagonist::fromStoredJson(json::parse(bytes));
         } catch (const FormatError& e) {
-            failBadInput(*key + QStringLiteral(": ") + e.message());
+            failUnreadable(*key, bytes, e);
         }
     }
     const QList<Protagonist> known = characterListFor(campaigns, characters, campaign);
@@ -131,18 +136,55 @@ void refuseToReplaceSavedCharacter(const QString& file, const Protagonist& hero,
                      .arg(hero.name, progress, cleanFolderPath(target), file));
 }
 
+// The character with no progress in `campaign` (under its slug or its id), so that the run
+// starts at the first chapter as for a newcomer; its other campaigns stay as they are. A
+// character left at 0 hit points starts with full ones, as a saved run would.
+Protagonist withoutProgressIn(const Protagonist& hero, const CampaignManifest& campaign) {
+    OrderedMap<QString, CampaignProgressRecord> progress = hero.campaignProgress;
+    progress.remove(campaign.slug);
+    progress.remove(campaign.id);
+    const int hitPoints = hero.health.current >= 1 ? hero.health.current : hero.health.max;
+    return hero.copyWith(hero.health.copyWith(hitPoints), hero.energy.copyWith(), std::nullopt, progress);
+}
+
+// The chapter a saved run of the character continues in, as the controller finds it.
+std::optional<ChapterManifest> chapterResumed(const Protagonist& hero, const CampaignManifest& campaign) {
+    const CampaignProgressRecord* saved = hero.progressFor(campaign.slug, campaign.id);
+    const ChapterManifest* chapter =
+        (saved && !saved->currentChapter.isEmpty()) ? chapterNamed(campaign, saved->currentChapter) : nullptr;
+    return chapter ? std::optional(*chapter) : std::nullopt;
+}
+
 // The text on a locked choice, worded as on the story screen.
 QString lockReasonFor(const Choice& choice, const GameState& state) {
     return lockReasonText(choice, state.playerState.get(), state.story.get());
 }
 
-// One state of a run: node, description, choices with availability, figures, last roll.
+// The chapter's milestones whose flag is true, in the chapter's order.
+QList<std::pair<QString, MilestoneMetadata>> milestonesReached(const GameState& s) {
+    QList<std::pair<QString, MilestoneMetadata>> reached;
+    if (!s.story || !s.playerState)
+        return reached;
+    for (const auto& [key, milestone] : s.story->milestones)
+        if (s.playerState->flags.value(key, false))
+            reached.append({key, milestone});
+    return reached;
+}
+
+// One state of a run: node, description, choices with availability (and why a locked one is
+// locked), figures, milestones reached, last roll.
 Json playStateToJson(const GameState& s) {
     const QSet<QString> available = availableChoiceIds(s.availableChoices);
     Json choices = Json::array();
-    for (const Choice& c : s.allCurrentChoices)
-        choices.push_back(
-            Json{{"id", json::str(c.id)}, {"text", json::str(c.text)}, {"available", available.contains(c.id)}});
+    for (const Choice& c : s.allCurrentChoices) {
+        Json choice{{"id", json::str(c.id)}, {"text", json::str(c.text)}, {"available", available.contains(c.id)}};
+        if (!available.contains(c.id))
+            choice["locked_reason"] = json::str(lockReasonFor(c, s));
+        choices.push_back(std::move(choice));
+    }
+    Json milestones = Json::array();
+    for (const auto& [key, milestone] : milestonesReached(s))
+        milestones.push_back(Json{{"id", json::str(key)}, {"title", json::str(milestone.title)}});
     const PlayerState& p = *s.playerState;
     Json flags = Json::object();
     for (const auto& [name, value] : p.flags)
@@ -175,6 +217,7 @@ Json playStateToJson(const GameState& s) {
     j["flags"] = std::move(flags);
     j["inventory"] = std::move(inventory);
     j["visited"] = std::move(visited);
+    j["milestones"] = std::move(milestones);
     j["last_roll"] = std::move(roll);
     return j;
 }
@@ -209,7 +252,7 @@ public:
         for (qsizetype i = 0; i < s.allCurrentChoices.size(); ++i)
             printLine(choiceLine(s, i, available));
         if (isOver())
-            printLine(QStringLiteral("The campaign is complete."));
+            printLine(QStringLiteral("The campaign is complete. Give --restart to play it again from the start."));
         else if (s.allCurrentChoices.isEmpty())
             printLine(QStringLiteral("No choices are left here: the story ends."));
     }
@@ -262,6 +305,37 @@ public:
                 .arg(s.currentNodeId, id, ids.isEmpty() ? QStringLiteral("none") : ids.join(QStringLiteral(", "))));
     }
 
+    // What the reader carries, one item a line.
+    void showInventory() const {
+        const QList<InventoryItem>& items = state().playerState->inventory;
+        if (items.isEmpty()) {
+            note(QStringLiteral("Inventory: nothing"));
+            return;
+        }
+        note(QStringLiteral("Inventory:"));
+        for (const InventoryItem& item : items)
+            note(item.qty > 1 ? QStringLiteral("  %1 x%2").arg(item.name).arg(item.qty) : QStringLiteral("  ") + item.name);
+    }
+
+    // The chapter's milestones: reached ones ticked; secret ones appear only once reached.
+    void showMilestones() const {
+        const GameState& s = state();
+        if (!s.story || s.story->milestones.isEmpty()) {
+            note(QStringLiteral("Milestones: this chapter has none"));
+            return;
+        }
+        note(QStringLiteral("Milestones:"));
+        for (const auto& [key, milestone] : s.story->milestones) {
+            const bool reached = s.playerState->flags.value(key, false);
+            if (milestone.isSecret && !reached)
+                continue;
+            note(QStringLiteral("  [%1] %2%3")
+                     .arg(reached ? QLatin1Char('x') : QLatin1Char(' '))
+                     .arg(milestone.title)
+                     .arg(milestone.isRequired ? QString() : QStringLiteral(" (optional)")));
+        }
+    }
+
 private:
     static QString descriptionShown(const GameState& s) {
         if (!s.resolvedDescription.isEmpty() || !s.story)
@@ -292,16 +366,24 @@ int playInteractively(PlaySession& session, GameController& controller) {
     std::string input;
     while (!session.isOver() && !session.state().allCurrentChoices.isEmpty()) {
         const qsizetype count = session.state().allCurrentChoices.size();
-        session.note(QStringLiteral("Choose 1-%1, or q to leave:").arg(count));
+        session.note(QStringLiteral("Choose 1-%1, i for the inventory, m for the milestones, or q to leave:").arg(count));
         if (!std::getline(std::cin, input))
             break;
         const QString answer = QString::fromStdString(input).trimmed();
         if (answer == QLatin1String("q"))
             break;
+        if (answer == QLatin1String("i")) {
+            session.showInventory();
+            continue;
+        }
+        if (answer == QLatin1String("m")) {
+            session.showMilestones();
+            continue;
+        }
         bool isNumber = false;
         const int number = answer.toInt(&isNumber);
         if (!isNumber || number < 1 || number > count) {
-            session.note(QStringLiteral("Type a number from 1 to %1, or q.").arg(count));
+            session.note(QStringLiteral("Type a number from 1 to %1, i, m or q.").arg(count));
             continue;
         }
         const Choice choice = session.state().allCurrentChoices.at(number - 1);
@@ -322,7 +404,7 @@ int runPlay(const CliContext& context, const QStringList& args) {
     const Arguments a(args,
                       {QStringLiteral("--chapter"), QStringLiteral("--character"), QStringLiteral("--seed"),
                        QStringLiteral("--choose")},
-                      {QStringLiteral("--json"), QStringLiteral("--overwrite")});
+                      {QStringLiteral("--json"), QStringLiteral("--overwrite"), QStringLiteral("--restart")});
     if (a.helpRequested()) {
         printLine(kUsage);
         return kExitOk;
@@ -337,9 +419,11 @@ int runPlay(const CliContext& context, const QStringList& args) {
     const CampaignManifest campaign = campaignNamed(a.positionals().first(), *campaigns);
     const ChapterManifest chapter = chapterOrFirst(campaign, a.value(QStringLiteral("--chapter")));
     const std::optional<QString> characterKey = a.value(QStringLiteral("--character"));
-    const Protagonist hero = characterFor(characterKey, campaign, *campaigns, *characters);
+    Protagonist hero = characterFor(characterKey, campaign, *campaigns, *characters);
     if (characterKey && QFileInfo(*characterKey).isFile() && !a.isSet(QStringLiteral("--overwrite")))
         refuseToReplaceSavedCharacter(*characterKey, hero, *characters);
+    if (a.isSet(QStringLiteral("--restart")))
+        hero = withoutProgressIn(hero, campaign);
 
     GameController controller(campaigns, characters);
     if (seed)
@@ -352,11 +436,24 @@ int runPlay(const CliContext& context, const QStringList& args) {
             failBadInput(QStringLiteral("chapter \"%1\" has no story content").arg(chapter.title));
     } catch (const CliError&) {
         throw;
+    } catch (const FormatError& e) {
+        // The run may resume in another chapter than the one asked for: name the one that failed.
+        const ChapterManifest failed = chapterResumed(hero, campaign).value_or(chapter);
+        QByteArray text;
+        try {
+            text = loadChapterStoryText(campaign, failed);
+        } catch (const std::exception&) {
+        }
+        failUnreadable(chapterFileLabel(campaign, failed), text, e);
     } catch (const std::exception& e) {
-        failBadInput(QStringLiteral("cannot start chapter \"%1\": %2").arg(chapter.title, QString::fromUtf8(e.what())));
+        failBadInput(QStringLiteral("%1: cannot start the chapter: %2")
+                         .arg(chapterFileLabel(campaign, chapter), QString::fromUtf8(e.what())));
     }
 
     PlaySession session(controller, a.isSet(QStringLiteral("--json")));
+    if (const CampaignProgressRecord* saved = hero.progressFor(campaign.slug, campaign.id); saved && saved->isCompleted)
+        session.note(QStringLiteral("%1 has completed this campaign; give --restart to play it again from the start.")
+                         .arg(hero.name));
     const QStringList chosen = a.values(QStringLiteral("--choose"));
     if (chosen.isEmpty())
         return playInteractively(session, controller);

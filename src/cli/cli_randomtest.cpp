@@ -27,7 +27,10 @@ const QString kUsage =
                    "Prints per node how many runs reached it, the nodes never reached, the stuck nodes and every\n"
                    "error met, each with a shortest run that replays it through `talevar-cli play CAMPAIGN ...`\n"
                    "(use a fresh documents folder, so that no saved progress is resumed).\n"
-                   "--seed S repeats the whole test. Exit status 1 when a run met an error or got stuck.");
+                   "Also prints the runs that went on at 0 hit points or less, with the nodes where that\n"
+                   "happened: damage never ends a run, so death has to be routed by the story itself.\n"
+                   "--seed S repeats the whole test. Exit status 1 when a run met an error or got stuck, or\n"
+                   "when no run of a chapter reached an ending or the next chapter.");
 
 struct Options {
     int runs = 1000;
@@ -79,7 +82,8 @@ PlayerState startingState(const Protagonist& hero, const CampaignManifest* campa
 class ChapterRunner {
 public:
     ChapterRunner(const ChapterUnderTest& chapter, const PlayerState& start, const Options& options)
-        : m_chapter(chapter), m_start(start), m_options(options), m_reached(chapter.story->nodes.size(), 0) {
+        : m_chapter(chapter), m_start(start), m_options(options), m_reached(chapter.story->nodes.size(), 0),
+          m_downedAt(chapter.story->nodes.size(), 0) {
         qsizetype i = 0;
         for (const auto& [key, node] : chapter.story->nodes)
             m_index.insert(key, i++);
@@ -93,8 +97,14 @@ public:
         }
     }
 
-    // Prints the chapter's report; returns the number of error and stuck lines.
-    std::pair<int, int> print() const {
+    struct Report {
+        int errors = 0;
+        int stuck = 0;
+        bool endless = false; // no run reached an ending or the next chapter
+    };
+
+    // Prints the chapter's report.
+    Report print() const {
         const auto& nodes = m_chapter.story->nodes;
         for (std::size_t i = 0; i < nodes.size(); ++i)
             printLine(QStringLiteral("reached: %1: %2").arg(nodes.at(i).first).arg(m_reached[i]));
@@ -105,6 +115,22 @@ public:
             printLine(problemLine(QStringLiteral("stuck"), p));
         for (const Problem& p : m_errors)
             printLine(problemLine(QStringLiteral("error"), p));
+        if (m_downedRuns > 0) {
+            QStringList where;
+            for (std::size_t i = 0; i < nodes.size(); ++i)
+                if (m_downedAt[i] > 0)
+                    where.append(QStringLiteral("%1 (%2)").arg(nodes.at(i).first).arg(m_downedAt[i]));
+            printLine(QStringLiteral("at 0 hit points: %1: %2 %3 went on at 0 hit points or less, first at: %4")
+                          .arg(m_chapter.file)
+                          .arg(m_downedRuns)
+                          .arg(m_downedRuns == 1 ? QStringLiteral("run") : QStringLiteral("runs"))
+                          .arg(where.join(QStringLiteral(", "))));
+        }
+        const bool endless = m_options.runs > 0 && m_ends[Ending] + m_ends[NextChapter] == 0;
+        if (endless)
+            printLine(QStringLiteral("no ending: %1: none of the %2 runs reached an ending or the next chapter")
+                          .arg(m_chapter.file)
+                          .arg(m_options.runs));
         printLine(QStringLiteral("runs: %1 endings, %2 restarts, %3 next chapter, %4 step limit, %5 stuck, %6 errors")
                       .arg(m_ends[Ending])
                       .arg(m_ends[Restart])
@@ -112,7 +138,7 @@ public:
                       .arg(m_ends[StepLimit])
                       .arg(m_ends[Stuck])
                       .arg(m_ends[Error]));
-        return {static_cast<int>(m_errors.size()), static_cast<int>(m_stuck.size())};
+        return {static_cast<int>(m_errors.size()), static_cast<int>(m_stuck.size()), endless};
     }
 
 private:
@@ -124,6 +150,7 @@ private:
         QStringList path;
         QString where = QStringLiteral("starting_node");
         RunEnd end = Ending;
+        bool downed = false;
         for (int step = 0;; ++step) {
             const StoryNode* node = story.nodes.find(engine.currentNodeId());
             if (!node) {
@@ -133,6 +160,12 @@ private:
             }
             if (node->choices.isEmpty())
                 break;
+            if (!downed && engine.playerState().protagonist.health.current <= 0) {
+                // Damage never ends a run: the story goes on unless the author routed it to an end.
+                downed = true;
+                ++m_downedRuns;
+                ++m_downedAt[static_cast<std::size_t>(m_index.value(engine.currentNodeId()))];
+            }
             if (step >= m_options.maxSteps) {
                 end = StepLimit;
                 break;
@@ -221,6 +254,8 @@ private:
     const Options& m_options;
     QHash<QString, qsizetype> m_index;
     std::vector<int> m_reached;
+    std::vector<int> m_downedAt; // per node: runs that first went on at 0 hit points there
+    int m_downedRuns = 0;
     std::array<int, RunEndCount> m_ends{};
     QList<Problem> m_stuck;
     QList<Problem> m_errors;
@@ -232,7 +267,8 @@ std::shared_ptr<const StoryCampaign> readStory(const QString& file) {
     try {
         return std::make_shared<const StoryCampaign>(StoryCampaign::fromText(text));
     } catch (const FormatError& e) {
-        failBadInput(file + QStringLiteral(": ") + e.message() + QStringLiteral(" (run check for every finding)"));
+        failBadInput(file + QStringLiteral(": ") + readingErrorText(text, e) +
+                     QStringLiteral(" (run check for every finding)"));
     }
 }
 
@@ -271,7 +307,8 @@ int runRandomTest(const CliContext& context, const QStringList& args) {
         try {
             campaign = readCampaignFolder(path);
         } catch (const FormatError& e) {
-            failBadInput(cleanFolderPath(path) + QStringLiteral("/campaign.json: ") + e.message());
+            const QString file = cleanFolderPath(path) + QStringLiteral("/campaign.json");
+            failUnreadable(file, readInputFile(file), e);
         }
         defaultHero = characters.loadCampaignDefaultCharacter(*campaign);
         for (qsizetype i = 0; i < campaign->chapters.size(); ++i) {
@@ -303,6 +340,7 @@ int runRandomTest(const CliContext& context, const QStringList& args) {
     std::mt19937_64 seeds(options.seed);
     int errors = 0;
     int stuck = 0;
+    int endless = 0;
     for (const ChapterUnderTest& chapter : chapters) {
         printLine(QStringLiteral("randomtest: %1: %2 runs, seed %3, at most %4 steps, character %5")
                       .arg(chapter.file)
@@ -312,16 +350,22 @@ int runRandomTest(const CliContext& context, const QStringList& args) {
                       .arg(hero.name));
         ChapterRunner runner(chapter, start, options);
         runner.runAll(seeds);
-        const auto [chapterErrors, chapterStuck] = runner.print();
-        errors += chapterErrors;
-        stuck += chapterStuck;
+        const ChapterRunner::Report report = runner.print();
+        errors += report.errors;
+        stuck += report.stuck;
+        endless += report.endless ? 1 : 0;
     }
-    printLine(QStringLiteral("%1 %2, %3 %4")
-                  .arg(errors)
-                  .arg(errors == 1 ? QStringLiteral("error") : QStringLiteral("errors"))
-                  .arg(stuck)
-                  .arg(stuck == 1 ? QStringLiteral("stuck node") : QStringLiteral("stuck nodes")));
-    return errors + stuck > 0 ? kExitFindings : kExitOk;
+    QString summary = QStringLiteral("%1 %2, %3 %4")
+                          .arg(errors)
+                          .arg(errors == 1 ? QStringLiteral("error") : QStringLiteral("errors"))
+                          .arg(stuck)
+                          .arg(stuck == 1 ? QStringLiteral("stuck node") : QStringLiteral("stuck nodes"));
+    if (endless > 0)
+        summary += QStringLiteral(", %1 %2 without an ending")
+                       .arg(endless)
+                       .arg(endless == 1 ? QStringLiteral("chapter") : QStringLiteral("chapters"));
+    printLine(summary);
+    return errors + stuck + endless > 0 ? kExitFindings : kExitOk;
 }
 
 } // namespace talevar::cli

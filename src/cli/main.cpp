@@ -4,6 +4,7 @@
 #include "cli/cli_common.h"
 #include "cli/cli_inspect.h"
 #include "cli/cli_map.h"
+#include "cli/cli_new.h"
 #include "cli/cli_play.h"
 #include "cli/cli_randomtest.h"
 #include "cli/cli_rules.h"
@@ -35,11 +36,12 @@ const Command kCommands[] = {
     {"inspect", runInspect, "inspect story|character|campaign PATH   print a file as the application reads it", true},
     {"eval", runEval, "eval CONDITION [--flag N=true|false]... [--item ID]...   evaluate a condition", false},
     {"roll", runRoll, "roll FORMULA [--seed N]   roll a dice formula", false},
-    {"play", runPlay, "play CAMPAIGN [--chapter C] [--character C] [--seed N] [--choose ID]... [--json]", true},
+    {"play", runPlay, "play CAMPAIGN [--chapter C] [--character C] [--restart] [--seed N] [--choose ID]... [--json]", true},
     {"check", runCheck, "check CAMPAIGN_DIR|STORY_FILE   find content that would break or confuse a reader", true},
     {"map", runMap, "map CAMPAIGN [--chapter C] [--visited all|ID,...] (--png FILE | --json)   draw a chapter's location map",
      true},
     {"randomtest", runRandomTest, "randomtest CAMPAIGN_DIR|STORY_FILE [--runs N] [--seed S] [--max-steps M]", true},
+    {"new", runNew, "new SLUG [DIR]   write a small campaign to start from", false},
     {"store", runStore, "store list|install SLUG [--server URL]   list or install campaigns of a campaign server", true},
 };
 
@@ -53,6 +55,8 @@ void printUsage() {
     text +=
         QStringLiteral("\n"
                        "--assets DIR   read the asset bundle from DIR/assets instead of the compiled-in one\n"
+                       "The campaign file format (every key, the condition language, actions and checks) is\n"
+                       "described in docs/format.md.\n"
                        "Saved characters and campaigns live in the documents folder (TALEVAR_DOCUMENTS_DIR when set).\n"
                        "Exit status: 0 success, 1 problems found, 2 wrong arguments or unreadable input, 130 cancelled\n"
                        "by Ctrl+C.");

@@ -33,6 +33,23 @@ Json savedProgress(const TempDocuments& documents, const char* characterFile = "
     return Json::parse(bytes.toStdString())["campaign_progress"][campaignKey];
 }
 
+// Each expected line appears in the output after the one before it; a line starting with
+// "Roll: " is a pattern (the dice differ).
+void expectLinesInOrder(const CliRun& run, const QStringList& expectedInOrder) {
+    const QStringList lines = run.outLines();
+    qsizetype at = 0;
+    for (const QString& expected : expectedInOrder) {
+        const QRegularExpression pattern(
+            expected.startsWith(QStringLiteral("Roll: "))
+                ? QRegularExpression::anchoredPattern(expected)
+                : QRegularExpression::anchoredPattern(QRegularExpression::escape(expected)));
+        const qsizetype found = lines.indexOf(pattern, at);
+        EXPECT_GE(found, at) << "missing or out of order: " << expected.toStdString() << "\n" << run.out.toStdString();
+        if (found >= 0)
+            at = found + 1;
+    }
+}
+
 TEST(PlayCommand, ScriptedJsonRunPrintsOneStatePerStepAndSavesLikeTheApplication) {
     TempDocuments documents;
     const CliRun navigation = runCli(playArgs({QStringLiteral("enter"), QStringLiteral("restart_chapter")}), documents);
@@ -191,7 +208,9 @@ TEST(PlayCommand, NextChapterCarriesTheStateOverAndTheLastOneCompletesTheCampaig
 
     const CliRun after = runCli(playArgs({QStringLiteral("next_chapter"), QStringLiteral("wade")}), documents);
     EXPECT_EQ(after.exitCode, 1);
-    EXPECT_EQ(after.err.toStdString(), "error: the campaign is complete; choice \"wade\" was not taken\n");
+    EXPECT_EQ(after.err.toStdString(),
+              "Iselle Marr has completed this campaign; give --restart to play it again from the start.\n"
+              "error: the campaign is complete; choice \"wade\" was not taken\n");
 }
 
 struct RefusedCase {
@@ -231,7 +250,6 @@ TEST(PlayCommand, InteractiveGameShowsPlaceChoicesLocksAndDice) {
     const CliRun run = runCli({QStringLiteral("play"), kCrypt, QStringLiteral("--seed"), QStringLiteral("3")},
                               documents, {}, "2\n7\n1\n1\nq\n");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QStringList lines = run.outLines();
     const QStringList expectedInOrder = {
         QStringLiteral("*** Crypt of Ash - Chapter 1: The Descent ***"),
         QStringLiteral("== IRON GATE =="),
@@ -239,7 +257,7 @@ TEST(PlayCommand, InteractiveGameShowsPlaceChoicesLocksAndDice) {
         QStringLiteral("  1. Slip through the gate"),
         QStringLiteral("  2. Open the sealed vault  (locked: Requires: crypt_key)"),
         QStringLiteral("That choice is locked: Requires: crypt_key"),
-        QStringLiteral("Type a number from 1 to 2, or q."),
+        QStringLiteral("Type a number from 1 to 2, i, m or q."),
         QStringLiteral("> Slip through the gate"),
         QStringLiteral("== HALL OF URNS =="),
         QStringLiteral("Urns line the walls. Your map marks a hidden niche."),
@@ -250,19 +268,69 @@ TEST(PlayCommand, InteractiveGameShowsPlaceChoicesLocksAndDice) {
         QStringLiteral("== LEDGE =="),
         QStringLiteral("HP 12/12 | Energy 4/6 | Wealth 8 | Score 100 | Moves 2"),
     };
-    qsizetype at = 0;
-    for (const QString& expected : expectedInOrder) {
-        const QRegularExpression pattern(
-            expected.startsWith(QStringLiteral("Roll: "))
-                ? QRegularExpression::anchoredPattern(expected)
-                : QRegularExpression::anchoredPattern(QRegularExpression::escape(expected)));
-        const qsizetype found = lines.indexOf(pattern, at);
-        EXPECT_GE(found, at) << "missing or out of order: " << expected.toStdString() << "\n" << run.out.toStdString();
-        if (found >= 0)
-            at = found + 1;
-    }
+    expectLinesInOrder(run, expectedInOrder);
     // Leaving with q saves the run where it stands.
     EXPECT_EQ(savedProgress(documents)["current_node_id"], "ledge");
+}
+
+TEST(PlayCommand, JsonTellsWhyAChoiceIsLockedAndWhichMilestonesAreReached) {
+    TempDocuments documents;
+    const CliRun run = runCli(playArgs({QStringLiteral("enter"), QStringLiteral("leap")}), documents);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const std::vector<Json> states = jsonLines(run);
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0]["choices"][1]["locked_reason"], "Requires: crypt_key");
+    EXPECT_FALSE(states[0]["choices"][0].contains("locked_reason"));
+    EXPECT_EQ(states[1]["milestones"], Json::array());
+    // The milestone is reached when the flag with its key turns true.
+    EXPECT_EQ(states[2]["milestones"], Json::parse(R"([{"id":"crossed","title":"Cross the Chasm"}])"));
+}
+
+TEST(PlayCommand, TheTextPlayerShowsInventoryAndMilestonesOnRequest) {
+    TempDocuments documents;
+    const CliRun run = runCli({QStringLiteral("play"), kCrypt, QStringLiteral("--seed"), QStringLiteral("3")},
+                              documents, {}, "i\nm\n1\n1\nm\nq\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList expectedInOrder = {
+        QStringLiteral("Choose 1-2, i for the inventory, m for the milestones, or q to leave:"),
+        QStringLiteral("Inventory:"),
+        QStringLiteral("  Hooded Lantern"),
+        QStringLiteral("Milestones:"),
+        QStringLiteral("  [ ] Cross the Chasm"),
+        QStringLiteral("> Leap the chasm"),
+        QStringLiteral("Milestones:"),
+        QStringLiteral("  [x] Cross the Chasm"),
+    };
+    expectLinesInOrder(run, expectedInOrder);
+}
+
+// A finished campaign reopened at its ending with no way back; --restart plays it again from
+// the first chapter and keeps the character's other campaigns.
+TEST(PlayCommand, RestartStartsTheCampaignAfreshAndKeepsOtherCampaigns) {
+    TempDocuments documents;
+    ASSERT_EQ(runCli(playArgs({QStringLiteral("enter"), QStringLiteral("leap"), QStringLiteral("next_chapter"),
+                               QStringLiteral("wade"), QStringLiteral("next_chapter")}),
+                     documents)
+                  .exitCode,
+              0);
+    ASSERT_EQ(savedProgress(documents)["is_completed"], true);
+    const QString file = documents.charactersDir() + QStringLiteral("/iselle_marr.json");
+    Json saved = Json::parse(readFile(file).toStdString());
+    saved["campaign_progress"]["vault"] = Json::parse(R"({"current_node_id":"quay","moves":12})");
+    ASSERT_TRUE(writeFile(file, QByteArray::fromStdString(saved.dump())));
+
+    const CliRun again = runCli(playArgs({QStringLiteral("enter")}) << QStringLiteral("--restart"), documents);
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    const std::vector<Json> states = jsonLines(again);
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0]["node"], "gate");
+    EXPECT_EQ(states[0]["moves"], 0);
+    EXPECT_EQ(states[1]["node"], "hall");
+    const Json progress = savedProgress(documents);
+    EXPECT_EQ(progress["is_completed"], false);
+    EXPECT_EQ(progress["current_chapter"], "chapter_01");
+    EXPECT_EQ(progress["moves"], 1);
+    EXPECT_EQ(savedProgress(documents, "iselle_marr.json", "vault")["moves"], 12);
 }
 
 TEST(PlayCommand, InstalledCampaignsAreFoundBySlugOrId) {

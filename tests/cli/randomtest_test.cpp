@@ -109,7 +109,8 @@ TEST(RandomTestCommand, SoundCampaignEndsRunsAtRestartsAndChapterChanges) {
     EXPECT_EQ(lines.last().toStdString(), "0 errors, 0 stuck nodes");
 }
 
-TEST(RandomTestCommand, TheStepLimitEndsEndlessRunsWithoutAnError) {
+// Runs that only ever stop at the step limit reach no ending: the chapter cannot be finished.
+TEST(RandomTestCommand, AChapterNoRunCanFinishFailsAfterTheStepLimit) {
     TempDocuments documents;
     const QString folder = documents.path() + QStringLiteral("/content");
     ASSERT_TRUE(writeFile(folder + QStringLiteral("/story.json"), R"({
@@ -121,15 +122,64 @@ TEST(RandomTestCommand, TheStepLimitEndsEndlessRunsWithoutAnError) {
                                QStringLiteral("20"), QStringLiteral("--max-steps"), QStringLiteral("7"),
                                QStringLiteral("--seed"), QStringLiteral("1")},
                               documents, folder);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out.toStdString(),
               "randomtest: story.json: 20 runs, seed 1, at most 7 steps, character Brannoc Vale\n"
               "reached: a: 20\n"
               "reached: b: 20\n"
               "reached: c: 0\n"
               "never reached: c\n"
+              "no ending: story.json: none of the 20 runs reached an ending or the next chapter\n"
               "runs: 0 endings, 0 restarts, 0 next chapter, 20 step limit, 0 stuck, 0 errors\n"
-              "0 errors, 0 stuck nodes\n");
+              "0 errors, 0 stuck nodes, 1 chapter without an ending\n");
+}
+
+struct EndCase {
+    const char* name;
+    const char* nodes;  // the "nodes" of a story starting at "a"
+    int exitCode;
+    const char* line;   // a line the report must hold, or "" for none of the lines below
+};
+
+// The fixture character has 14 hit points and armour class 10 (2 off each hit).
+TEST(RandomTestCommand, ReportsRunsGoingOnAtZeroHitPointsAndChaptersWithoutAnEnding) {
+    const EndCase cases[] = {
+        {"a run that falls and walks on at 0 hit points",
+         R"({"a": {"choices": [{"id": "fall", "text": "Fall", "target_node": "b",
+                                "actions": [{"type": "DEAL_DAMAGE", "value": 20}]}]},
+             "b": {"choices": [{"id": "walk", "text": "Walk", "target_node": "c"}]},
+             "c": {}})",
+         0, "at 0 hit points: story.json: 20 runs went on at 0 hit points or less, first at: b (20)"},
+        {"a fall routed to an ending", R"({"a": {"choices": [{"id": "fall", "text": "Fall", "target_node": "dead",
+                                "actions": [{"type": "DEAL_DAMAGE", "value": 20}]}]},
+             "dead": {}})",
+         0, ""},
+        {"a scratch that leaves hit points", R"({"a": {"choices": [{"id": "trip", "text": "Trip", "target_node": "b",
+                                "actions": [{"type": "DEAL_DAMAGE", "value": 5}]}]},
+             "b": {"choices": [{"id": "walk", "text": "Walk", "target_node": "c"}]},
+             "c": {}})",
+         0, ""},
+        {"only restarts", R"({"a": {"choices": [{"id": "restart_chapter", "text": "Again"}]}})", 1,
+         "no ending: story.json: none of the 20 runs reached an ending or the next chapter"},
+        {"next chapter counts as an ending", R"({"a": {"choices": [{"id": "next_chapter", "text": "On"}]}})", 0, ""},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDocuments documents;
+        const QString folder = documents.path() + QStringLiteral("/content");
+        ASSERT_TRUE(writeFile(folder + QStringLiteral("/story.json"),
+                              QByteArray(R"({"starting_node": "a", "nodes": )") + c.nodes + "}"));
+        const CliRun run = runCli({QStringLiteral("randomtest"), QStringLiteral("story.json"), QStringLiteral("--runs"),
+                                   QStringLiteral("20"), QStringLiteral("--seed"), QStringLiteral("2")},
+                                  documents, folder);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString();
+        if (*c.line) {
+            EXPECT_TRUE(run.outLines().contains(QString::fromUtf8(c.line))) << run.out.toStdString();
+        } else {
+            EXPECT_FALSE(run.out.contains(QStringLiteral("at 0 hit points"))) << run.out.toStdString();
+            EXPECT_FALSE(run.out.contains(QStringLiteral("no ending"))) << run.out.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -14,8 +14,8 @@ TEST(CheckCommand, ANumberOutOfRangeIsAFinding) {
     ASSERT_TRUE(writeFile(story, R"({"starting_node":"a","nodes":{"a":{"choices":[{"id":"x","roll_details":{"dc":1e400}}]}}})"));
     const CliRun run = runCli({QStringLiteral("check"), story}, documents);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("invalid JSON: "))) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("number overflow"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("story.json: line 1, column 78: a number too large to be read")))
+        << run.out.toStdString();
     EXPECT_TRUE(run.out.endsWith(QStringLiteral("1 error, 0 warnings\n"))) << run.out.toStdString();
 }
 

@@ -1,5 +1,6 @@
 #include "core/engine/ultimate_game_engine.h"
 
+#include "core/engine/condition_language.h"
 #include "core/engine/dice_formula.h"
 #include "core/engine/engine_errors.h"
 #include "core/engine/whole_numbers.h"
@@ -11,52 +12,6 @@
 #include <stdexcept>
 
 namespace talevar {
-namespace detail {
-namespace {
-
-// A single term: an optional "!" then a flag test, an item test or anything else (true).
-bool evaluateTerm(QStringView term, const OrderedMap<QString, bool>& flags, const QStringList& itemIds) {
-    bool negate = false;
-    if (term.startsWith(u'!')) {
-        negate = true;
-        term = term.mid(1);
-    }
-    static constexpr QStringView kFlagPrefix = u"flags.";
-    if (term.startsWith(kFlagPrefix)) {
-        const bool value = flags.value(term.mid(kFlagPrefix.size()).toString(), false);
-        return value != negate;
-    }
-    if (term.startsWith(u"inventory.items.includes(")) {
-        // The first single-quoted run anywhere in the term is the id; without one the
-        // test cannot block anything, negated or not.
-        static const QRegularExpression quoted(QStringLiteral("'([^']+)'"));
-        const QRegularExpressionMatch match = quoted.match(term.toString());
-        if (!match.hasMatch())
-            return true;
-        return itemIds.contains(match.captured(1)) != negate;
-    }
-    return true;
-}
-
-// "&&" is split first, so it binds more loosely than "||". Only split parts are trimmed.
-bool evaluate(QStringView condition, const OrderedMap<QString, bool>& flags, const QStringList& itemIds) {
-    if (condition.isEmpty() || condition == u"always")
-        return true;
-    if (condition.contains(u"&&")) {
-        const auto parts = condition.split(u"&&");
-        return std::all_of(parts.begin(), parts.end(),
-                           [&](QStringView part) { return evaluate(part.trimmed(), flags, itemIds); });
-    }
-    if (condition.contains(u"||")) {
-        const auto parts = condition.split(u"||");
-        return std::any_of(parts.begin(), parts.end(),
-                           [&](QStringView part) { return evaluate(part.trimmed(), flags, itemIds); });
-    }
-    return evaluateTerm(condition, flags, itemIds);
-}
-
-} // namespace
-} // namespace detail
 
 UltimateGameEngine::UltimateGameEngine(RunState run, std::shared_ptr<const StoryCampaign> story,
                                        RandomSourceFactory random)
@@ -99,7 +54,7 @@ const StoryNode& UltimateGameEngine::getCurrentNode() const {
 
 bool UltimateGameEngine::evaluateCondition(const QString& condition, const OrderedMap<QString, bool>& flags,
                                            const QStringList& itemIds) {
-    return detail::evaluate(condition, flags, itemIds);
+    return evaluateConditionText(condition, flags, itemIds);
 }
 
 QString UltimateGameEngine::getResolvedDescription() const {
