@@ -7,6 +7,7 @@
 #include "ui/kit/modal_sheet.h"
 #include "ui/kit/theme.h"
 #include "ui/views/character_sheet_view.h"
+#include "ui/widgets/portrait_picker.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,14 +15,12 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -32,8 +31,6 @@ namespace talevar {
 
 namespace {
 
-constexpr int kPortraitIcon = 88;
-const QString kDefaultPortrait = QStringLiteral("assets/characters/character.jpg");
 
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -354,59 +351,11 @@ QWidget* CharacterCreationView::buildPortraitPage() {
                                      QStringLiteral("Pick a stock portrait with the arrow keys, or a picture of your own "
                                                     "(scaled to at most %1 px).")
                                          .arg(kPortraitMaxSide));
-    m_portraits = new QListWidget(page);
-    m_portraits->setObjectName(QStringLiteral("portraitList"));
-    m_portraits->setAccessibleName(QStringLiteral("Stock portraits"));
-    m_portraits->setViewMode(QListView::IconMode);
-    m_portraits->setIconSize(QSize(kPortraitIcon, kPortraitIcon));
-    m_portraits->setMovement(QListView::Static);
-    m_portraits->setResizeMode(QListView::Adjust);
-    m_portraits->setFixedHeight(kPortraitIcon + 44);
-    m_portraits->setFlow(QListView::LeftToRight);
-    m_portraits->setWrapping(false);
-    QStringList keys{kDefaultPortrait};
-    if (const AssetBundlePtr bundle = m_ctx.assetBundle()) {
-        for (const QString& key : bundle->manifestKeys())
-            if (key.startsWith(QLatin1String("assets/characters/")) && key.endsWith(QLatin1String(".jpg")) &&
-                !keys.contains(key))
-                keys.append(key);
-    }
-    for (const QString& key : keys) {
-        QPixmap pixmap;
-        if (const AssetBundlePtr bundle = m_ctx.assetBundle())
-            if (const std::optional<QByteArray> bytes = bundle->loadBytes(key))
-                pixmap.loadFromData(*bytes);
-        auto* item = new QListWidgetItem(QIcon(pixmap), key.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0));
-        item->setData(Qt::UserRole, key);
-        m_portraits->addItem(item);
-    }
-    connect(m_portraits, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (!item)
-            return;
-        m_stockPortrait = item->data(Qt::UserRole).toString();
-        m_portraitJpeg.reset();
-        m_portraitStatus->setText(QStringLiteral("Stock portrait: ") + item->text());
-    });
+    m_portraits = new PortraitPicker(m_ctx.assetBundle(), page);
+    connect(m_portraits, &PortraitPicker::refused, this, &CharacterCreationView::showError);
+    connect(m_portraits, &PortraitPicker::changed, this, [this] { showError(QString()); });
     layout->addWidget(m_portraits);
-    auto* row = new QHBoxLayout;
-    auto* choose = new QPushButton(QStringLiteral("Choose a file\u2026"), page);
-    choose->setObjectName(QStringLiteral("choosePortraitFile"));
-    theme::setButtonVariant(choose, theme::ButtonVariant::Outline);
-    connect(choose, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Choose a portrait"), QString(),
-                                                          QStringLiteral("Pictures (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
-        if (!file.isEmpty())
-            choosePortraitFile(file);
-    });
-    row->addWidget(choose);
-    m_portraitStatus = textLabel(QStringLiteral("Stock portrait: character"), theme::uiFont(theme::fontSizeSmall + 0.5),
-                                 theme::textMuted, page);
-    m_portraitStatus->setObjectName(QStringLiteral("portraitStatus"));
-    row->addWidget(m_portraitStatus, 1);
-    layout->addLayout(row);
     layout->addStretch();
-    m_stockPortrait = kDefaultPortrait;
-    m_portraits->setCurrentRow(0);
     return page;
 }
 
@@ -418,15 +367,7 @@ QWidget* CharacterCreationView::buildReviewPage() {
 }
 
 bool CharacterCreationView::choosePortraitFile(const QString& path) {
-    const PortraitPicture picture = preparePortrait(path);
-    if (!picture.ok()) {
-        showError(picture.error);
-        return false;
-    }
-    m_portraitJpeg = picture.jpeg;
-    m_portraitStatus->setText(QStringLiteral("Your picture: ") + path.section(QLatin1Char('/'), -1));
-    showError(QString());
-    return true;
+    return m_portraits->chooseFile(path);
 }
 
 bool CharacterCreationView::rolling() const {
@@ -449,7 +390,7 @@ Protagonist CharacterCreationView::draftCharacter() const {
     draft.gender = m_gender->text();
     draft.scores = currentScores();
     draft.skills = m_skills;
-    draft.portrait = m_portraitJpeg ? QString() : m_stockPortrait;
+    draft.portrait = m_portraits->stockPortrait();
     return characterFromDraft(draft);
 }
 
@@ -502,11 +443,12 @@ void CharacterCreationView::refreshReview() {
         m_review->deleteLater();
     }
     Protagonist shown = draftCharacter();
-    if (m_portraitJpeg && m_previewDir.isValid()) {
+    const std::optional<QByteArray>& picture = m_portraits->picture();
+    if (picture && m_previewDir.isValid()) {
         // The sheet shows pictures by path: the chosen one waits in a folder of this view's own.
         const QString preview = m_previewDir.filePath(QStringLiteral("portrait_%1.jpg").arg(m_rollCount));
         QFile file(preview);
-        if (file.open(QIODevice::WriteOnly) && file.write(*m_portraitJpeg) == m_portraitJpeg->size())
+        if (file.open(QIODevice::WriteOnly) && file.write(*picture) == picture->size())
             shown.portraitAsset = preview;
     }
     m_review = new CharacterSheetView(m_ctx, shown, std::nullopt, {});
@@ -569,7 +511,7 @@ void CharacterCreationView::focusCurrentStep() {
     case CreationStep::Attributes: target = rolling() ? static_cast<QWidget*>(m_rollMethod) : m_buyMethod; break;
     case CreationStep::Skills: target = m_skillSpins[0]; break;
     case CreationStep::Vitals: target = m_vitals; break;
-    case CreationStep::Portrait: target = m_portraits; break;
+    case CreationStep::Portrait: target = m_portraits->list(); break;
     case CreationStep::Review: target = m_next; break;
     }
     target->setFocus(Qt::OtherFocusReason);
@@ -601,7 +543,7 @@ void CharacterCreationView::goBack() {
 
 void CharacterCreationView::create() {
     const Protagonist character = draftCharacter();
-    const CharacterWrite write = createCharacter(m_ctx.characterStorage(), character, m_portraitJpeg);
+    const CharacterWrite write = createCharacter(m_ctx.characterStorage(), character, m_portraits->picture());
     if (!write.ok()) {
         showError(write.error);
         return;

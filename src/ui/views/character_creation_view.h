@@ -17,7 +17,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -27,6 +26,7 @@ class QVBoxLayout;
 namespace talevar {
 
 class AppContext;
+class PortraitPicker;
 
 // The steps of a creation, in order.
 enum class CreationStep { Name, ClassAndGender, Attributes, Skills, Vitals, Portrait, Review };
@@ -101,8 +101,6 @@ private:
     int m_rollCount = 0;
     AbilityScores m_bought{kPointBuyMin, kPointBuyMin, kPointBuyMin, kPointBuyMin, kPointBuyMin, kPointBuyMin};
     Skills m_skills;
-    QString m_stockPortrait;
-    std::optional<QByteArray> m_portraitJpeg;
     QTemporaryDir m_previewDir; // holds the chosen picture while the review shows it
 
     QList<QLabel*> m_stepLabels;
@@ -128,8 +126,7 @@ private:
     std::array<QSpinBox*, 4> m_skillSpins{};
     QLabel* m_ranksLeft = nullptr;
     QLabel* m_vitals = nullptr;
-    QListWidget* m_portraits = nullptr;
-    QLabel* m_portraitStatus = nullptr;
+    PortraitPicker* m_portraits = nullptr;
     QVBoxLayout* m_reviewLayout = nullptr;
     QWidget* m_review = nullptr;
 };
