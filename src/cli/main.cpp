@@ -1,5 +1,6 @@
 // talevar-cli: the campaign author's tool. It reads, plays and checks content with the
 // application's own readers, engine, storage and controller.
+#include "cli/cli_character.h"
 #include "cli/cli_check.h"
 #include "cli/cli_common.h"
 #include "cli/cli_inspect.h"
@@ -42,6 +43,9 @@ const Command kCommands[] = {
      true},
     {"randomtest", runRandomTest, "randomtest CAMPAIGN_DIR|STORY_FILE [--runs N] [--seed S] [--max-steps M]", true},
     {"new", runNew, "new SLUG [DIR]   write a small campaign to start from", false},
+    {"character", runCharacter,
+     "character new --name N [--class C] [--roll SEED | --point-buy S,D,C,I,W,C] [--skills K=N,...] [--portrait FILE]",
+     false},
     {"store", runStore, "store list|install SLUG [--server URL]   list or install campaigns of a campaign server", true},
 };
 

@@ -1,17 +1,22 @@
 // talevar-page-shots: pictures of the library pages for docs/screenshots. Opens the main window
 // over the shipped content (with whatever documents folder TALEVAR_DOCUMENTS_DIR names), then
-// saves library.png, character_select.png, character_sheet.png and keyboard_help.png into the
-// folder given, walking from page to page as a reader would. Run by scripts/screenshots.
+// saves library.png, character_select.png, character_sheet.png, create_attributes.png,
+// create_review.png and keyboard_help.png into the folder given, walking from page to page as a reader would. Run by scripts/screenshots.
 #include "app/game_engine_app.h"
 #include "core/services/asset_bundle.h"
 #include "core/state/app_context.h"
 #include "ui/kit/modal_sheet.h"
 #include "ui/kit/theme.h"
+#include "ui/views/character_creation_view.h"
+#include "ui/views/character_selector_view.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/tappable_card.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -64,6 +69,34 @@ int main(int argc, char** argv) {
             step(QStringLiteral("keyboard_help.png"), finish);
         });
     };
+    // The Create Character sheet over the selection: the rolled attributes, then the review.
+    talevar::CharacterCreationView* creation = nullptr;
+    const auto toReview = [&] {
+        creation->findChild<QListWidget*>(QStringLiteral("portraitList"))->setCurrentRow(2);
+        while (creation->step() != talevar::CreationStep::Review)
+            creation->goNext();
+        step(QStringLiteral("create_review.png"), openHelp);
+    };
+    const auto openCreation = [&] {
+        if (talevar::ModalSheet* sheet = talevar::ModalSheet::topSheet(&window))
+            sheet->dismiss();
+        QTimer::singleShot(400, &window, [&] {
+            auto* selection = qobject_cast<talevar::CharacterSelectorView*>(window.library()->top());
+            if (!selection) {
+                std::fprintf(stderr, "The character selection is not open\n");
+                QApplication::exit(1);
+                return;
+            }
+            selection->openCreation();
+            creation = qobject_cast<talevar::CharacterCreationView*>(talevar::ModalSheet::topSheet(&window)->content());
+            creation->findChild<QLineEdit*>(QStringLiteral("creationName"))->setText(QStringLiteral("Sera Quill"));
+            creation->goNext();
+            creation->findChild<QComboBox*>(QStringLiteral("creationClass"))->setEditText(QStringLiteral("Scout"));
+            creation->findChild<QLineEdit*>(QStringLiteral("creationGender"))->setText(QStringLiteral("Female"));
+            creation->goNext();
+            step(QStringLiteral("create_attributes.png"), toReview);
+        });
+    };
     const auto openSheet = [&] {
         auto* card = window.library()->top()->findChild<talevar::TappableCard*>(QStringLiteral("characterCard"));
         if (!card) {
@@ -72,7 +105,7 @@ int main(int argc, char** argv) {
             return;
         }
         card->click();
-        step(QStringLiteral("character_sheet.png"), openHelp);
+        step(QStringLiteral("character_sheet.png"), openCreation);
     };
     // A campaign card without a chosen character opens the selection for that campaign.
     const auto openSelection = [&] {

@@ -105,6 +105,13 @@ bool WindowOverlay::focusNextPrevChild(bool next) {
         candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
         if (!candidate || candidate == start)
             break;
+        // The inner editor of a spin box or an editable combo box hands its focus back to the
+        // box: taking it would leave the focus where it was.
+        QWidget* target = candidate;
+        while (target->focusProxy())
+            target = target->focusProxy();
+        if (target == start)
+            continue;
         if (scope->isAncestorOf(candidate) && candidate->isVisibleTo(this) && candidate->isEnabled() &&
             (candidate->focusPolicy() & Qt::TabFocus)) {
             candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

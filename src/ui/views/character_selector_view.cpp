@@ -5,6 +5,7 @@
 #include "ui/kit/snack_bar.h"
 #include "ui/kit/theme.h"
 #include "ui/views/campaign_selector_view.h"
+#include "ui/views/character_creation_view.h"
 #include "ui/views/character_sheet_view.h"
 #include "ui/widgets/dynamic_asset_image.h"
 #include "ui/widgets/elided_label.h"
@@ -20,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QLabel>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,8 +79,10 @@ CharacterSelectorView::CharacterSelectorView(AppContext& ctx, std::optional<Camp
             &QToolButton::clicked, this, &CharacterSelectorView::backToLibrary);
     connect(bar->addActionButton(QStringLiteral("person_add"), QStringLiteral("Create Character"),
                                  QStringLiteral("createCharacterButton")),
-            &QToolButton::clicked, this,
-            [this] { showSnackBar(this, QStringLiteral("Character creation wizard coming soon!"), 4000); });
+            &QToolButton::clicked, this, &CharacterSelectorView::openCreation);
+    auto* createShortcut = new QShortcut(QKeySequence::New, this);
+    createShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(createShortcut, &QShortcut::activated, this, &CharacterSelectorView::openCreation);
     if (m_character) {
         connect(bar->addActionButton(QStringLiteral("health_and_safety"), QStringLiteral("Character"),
                                      QStringLiteral("characterButton")),
@@ -99,6 +104,34 @@ CharacterSelectorView::~CharacterSelectorView() = default;
 void CharacterSelectorView::rebuildBody() {
     m_body->showProvider(*m_list, QStringLiteral("Error: "), QStringLiteral("No characters found."),
                          [this](const Protagonist& protagonist) { return buildCard(protagonist); });
+    if (m_selectAfterLoad.isEmpty() || m_list->isLoading())
+        return;
+    const QString key = std::exchange(m_selectAfterLoad, QString());
+    for (QWidget* card : findChildren<QWidget*>(QStringLiteral("characterCard"))) {
+        if (card->property("characterName").toString().toLower().trimmed() != key)
+            continue;
+        card->setProperty("selected", true);
+        card->setFocus(Qt::OtherFocusReason);
+        if (auto* scroll = findChild<QScrollArea*>())
+            scroll->ensureWidgetVisible(card);
+        return;
+    }
+}
+
+void CharacterSelectorView::openCreation() {
+    if (ModalSheet::topSheet(this))
+        return; // one sheet at a time; Ctrl+N under an open sheet does nothing
+    auto* creation = new CharacterCreationView(m_ctx, platformRandomSourceFactory());
+    ModalSheet* sheet = showTalevarModalSheet(this, creation);
+    if (!sheet)
+        return;
+    QPointer<CharacterSelectorView> self(this);
+    connect(sheet, &ModalSheet::closed, this, [self](const QVariant& result) {
+        if (!self || !result.isValid())
+            return;
+        self->m_selectAfterLoad = result.toString().toLower().trimmed();
+        self->m_ctx.characterListProvider().invalidateAll();
+    });
 }
 
 QWidget* CharacterSelectorView::buildCard(const Protagonist& protagonist) {

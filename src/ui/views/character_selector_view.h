@@ -41,6 +41,10 @@ public:
     // the sheet's content, closed on the way.
     void selectCharacter(const Protagonist& chosen, QWidget* sheetContent);
 
+    // Opens the Create Character sheet (the top bar's button, Ctrl+N); a created character is
+    // selected in the refreshed list.
+    void openCreation();
+
 private:
     void rebuildBody();
     QWidget* buildCard(const Protagonist& protagonist);
@@ -52,6 +56,7 @@ private:
     std::optional<Protagonist> m_character;
     std::shared_ptr<CharacterListProvider> m_list;
     ProviderBody* m_body = nullptr;
+    QString m_selectAfterLoad; // identity of a just-created character to select once listed
 };
 
 } // namespace talevar

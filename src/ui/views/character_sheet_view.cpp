@@ -1,11 +1,16 @@
 #include "ui/views/character_sheet_view.h"
 
 #include "core/services/campaign_storage_service.h"
+#include "core/services/character_editing.h"
 #include "core/state/app_context.h"
 #include "core/state/game_controller.h"
 #include "core/util/text.h"
 #include "ui/kit/material_icons.h"
+#include "ui/kit/confirm_dialog.h"
 #include "ui/kit/modal_sheet.h"
+#include "ui/kit/snack_bar.h"
+#include "ui/views/character_edit_view.h"
+#include "ui/widgets/modal_sheet_helper.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/coin_text_label.h"
 #include "ui/widgets/dynamic_asset_image.h"
@@ -346,6 +351,7 @@ QWidget* CharacterSheetView::buildPictureBlock(const Protagonist& protagonist) {
     layout->setContentsMargins(kSideMargin, kSideMargin, kSideMargin, kSideMargin);
     layout->setSpacing(theme::spacing);
 
+    auto* topRow = new QHBoxLayout;
     if (m_onSelect) {
         auto* select = new QPushButton(m_campaign ? QStringLiteral("Embark") : QStringLiteral("Select"), block);
         select->setObjectName(QStringLiteral("selectButton"));
@@ -360,8 +366,23 @@ QWidget* CharacterSheetView::buildPictureBlock(const Protagonist& protagonist) {
             if (m_shown && m_onSelect)
                 m_onSelect(*m_shown);
         });
-        layout->addWidget(select, 0, Qt::AlignLeft | Qt::AlignTop);
+        topRow->addWidget(select, 0, Qt::AlignTop);
+        // Edit and delete belong to the selection, not to a character in play.
+        topRow->addStretch();
+        auto* edit = new QPushButton(QStringLiteral("Edit"), block);
+        edit->setObjectName(QStringLiteral("editCharacterButton"));
+        edit->setIcon(materialIcon(QStringLiteral("edit"), ColorRole::Accent, theme::iconSizeSmall + 2));
+        theme::setButtonVariant(edit, theme::ButtonVariant::Outline);
+        connect(edit, &QPushButton::clicked, this, &CharacterSheetView::editShown);
+        auto* remove = new QPushButton(QStringLiteral("Delete\u2026"), block);
+        remove->setObjectName(QStringLiteral("deleteCharacterButton"));
+        remove->setIcon(materialIcon(QStringLiteral("delete"), ColorRole::Accent, theme::iconSizeSmall + 2));
+        theme::setButtonVariant(remove, theme::ButtonVariant::Outline);
+        connect(remove, &QPushButton::clicked, this, &CharacterSheetView::deleteShown);
+        topRow->addWidget(edit, 0, Qt::AlignTop);
+        topRow->addWidget(remove, 0, Qt::AlignTop);
     }
+    layout->addLayout(topRow);
     layout->addStretch(1);
 
     auto* nameRow = new QHBoxLayout;
@@ -407,6 +428,57 @@ QWidget* CharacterSheetView::buildPictureBlock(const Protagonist& protagonist) {
         layout->addWidget(badges);
     }
     return block;
+}
+
+void CharacterSheetView::closeAfterChange() {
+    m_ctx.characterListProvider().invalidateAll();
+    if (ModalSheet* sheet = ModalSheet::of(this))
+        sheet->dismiss();
+}
+
+void CharacterSheetView::editShown() {
+    if (!m_shown)
+        return;
+    if (isStockCharacter(m_ctx.characterStorage(), *m_shown)) {
+        showSnackBar(this, QStringLiteral("%1 is a stock character and cannot be changed; create a character of your own.")
+                               .arg(m_shown->name));
+        return;
+    }
+    ModalSheet* sheet = showTalevarModalSheet(this, new CharacterEditView(m_ctx, *m_shown));
+    if (!sheet)
+        return;
+    QPointer<CharacterSheetView> self(this);
+    connect(sheet, &ModalSheet::closed, this, [self](const QVariant& result) {
+        if (self && result.isValid())
+            self->closeAfterChange();
+    });
+}
+
+void CharacterSheetView::deleteShown() {
+    if (!m_shown)
+        return;
+    if (isStockCharacter(m_ctx.characterStorage(), *m_shown)) {
+        showSnackBar(this, QStringLiteral("%1 is a stock character and comes back anyway; it cannot be deleted.")
+                               .arg(m_shown->name));
+        return;
+    }
+    const QList<CampaignManifest> campaigns =
+        m_ctx.campaignListProvider().value().value_or(QList<CampaignManifest>());
+    auto* dialog = new ConfirmDialog(this, QStringLiteral("Delete Character"), deleteQuestion(*m_shown, campaigns),
+                                     QStringLiteral("Keep"), QStringLiteral("Delete"));
+    dialog->setObjectName(QStringLiteral("deleteCharacterDialog"));
+    const Protagonist doomed = *m_shown;
+    QPointer<CharacterSheetView> self(this);
+    connect(dialog, &ConfirmDialog::confirmed, this, [self, doomed] {
+        if (!self)
+            return;
+        const QString error = deleteCharacter(self->m_ctx.characterStorage(), doomed);
+        if (!error.isEmpty()) {
+            showSnackBar(self, error);
+            return;
+        }
+        self->closeAfterChange();
+    });
 }
 
 QWidget* CharacterSheetView::buildLists(const Protagonist& protagonist) {

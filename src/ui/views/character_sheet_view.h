@@ -96,6 +96,10 @@ public:
     // Continues a run of the shown character: starts it once the campaign list is loaded,
     // then closes the sheet and pops to the library's first page.
     void continueRun(const RunEntry& run);
+    // "Edit" and "Delete…" of a sheet opened from the selection: stock characters are refused
+    // with a message; a change closes the sheet and reloads the character lists.
+    void editShown();
+    void deleteShown();
 
     // As tall as the content at the width the sheet gives it (the picture block is square),
     // so a narrow sheet leaves no blank band under the lists.
@@ -110,6 +114,7 @@ protected:
 private:
     void rebuild();
     void fitPictureBlock();
+    void closeAfterChange();
 
     QWidget* buildPictureBlock(const Protagonist& protagonist);
     QWidget* buildLists(const Protagonist& protagonist);

@@ -3,6 +3,7 @@
 #include "library_harness.h"
 
 #include "core/state/game_controller.h"
+#include "ui/kit/modal_sheet.h"
 #include "ui/views/campaign_selector_view.h"
 #include "ui/views/character_selector_view.h"
 #include "ui/views/character_sheet_view.h"
@@ -140,12 +141,15 @@ TEST(CharacterSelectorView, CardBackgroundPathRules) {
     }
 }
 
-TEST(CharacterSelectorView, CreateCharacterOnlyShowsASnackBar) {
+TEST(CharacterSelectorView, CreateCharacterOpensTheCreationSheet) {
     LibraryHarness h;
     CharacterSelectorView* view = pushSelector(h, std::nullopt);
     const QStringList before = cardNames(view);
     view->findChild<QToolButton*>(QStringLiteral("createCharacterButton"))->click();
-    EXPECT_EQ(h.snackBarText(), QStringLiteral("Character creation wizard coming soon!"));
+    EXPECT_EQ(h.snackBarText(), QString());
+    ModalSheet* sheet = ModalSheet::topSheet(view);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->content()->objectName(), QStringLiteral("characterCreationView"));
     QApplication::processEvents();
     EXPECT_EQ(cardNames(view), before);
     EXPECT_EQ(h.stack()->depth(), 1);
