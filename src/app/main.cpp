@@ -4,8 +4,10 @@
 #include "app/game_engine_app.h"
 #include "app/startup_probe.h"
 #include "app/window_placement.h"
+#include "core/journal/run_journal.h"
 #include "core/services/asset_bundle.h"
 #include "core/services/campaign_storage_service.h"
+#include "core/services/data_folder.h"
 #include "core/state/app_context.h"
 #include "core/state/providers.h"
 #include "ui/kit/theme.h"
@@ -134,6 +136,8 @@ int main(int argc, char** argv) {
     talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>());
     // An install that a crash cut short is finished or undone before the library is first read.
     context.campaignStorage().sweepInterruptedInstalls();
+    // The journal is opened by the first run that writes to it, not on the way to the library.
+    context.gameControllerProvider().setJournal(std::make_shared<talevar::RunJournal>(talevar::journalDatabasePath()));
     // The reader's story text size lives beside the boxes, in the data folder's settings file.
     context.readerSettings().useFile(QDir(talevar::BoxStore::defaultFolder()).filePath(QStringLiteral("talevar.ini")));
     talevar::GameEngineApp window(context);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/journal/journal_entry.h"
+
+namespace talevar {
+
+struct GameState;
+struct PlayerState;
+struct RunState;
+struct StepRecord;
+
+// The entry that records a published snapshot: the passage as shown, and, when a step led
+// there, the choice with its text, the check in full and what changed from `before`. Without
+// a step it is a Start entry (a run begun or resumed without history).
+JournalEntry journalEntryFor(const GameState& shown, const RunState& run, const StepRecord* step,
+                             const PlayerState* before);
+
+// The items gained and lost (by name, one per unit), and the wealth, hit point and energy
+// differences between two player states.
+JournalChanges changesBetween(const PlayerState& before, const PlayerState& after);
+
+} // namespace talevar
