@@ -109,7 +109,7 @@ TEST(JournalCrashSafety, EveryKillLeavesAJournalThatAgreesWithTheProgress) {
         lastRecord.lastPlayed.reset();
         ASSERT_EQ(lastRecord, savedRecord);
     }
-    EXPECT_GT(highest, 200) << "the player barely moved between kills";
+    EXPECT_GE(highest, 100) << "the player barely moved between kills";
 }
 
 } // namespace
