@@ -61,10 +61,14 @@ public:
         if (text.trimmed().isEmpty())
             return;
         switch (m_format) {
-        case TranscriptFormat::Markdown:
-            m_out += escapeMarkdown(text.trimmed()).replace(QLatin1Char('\n'), QStringLiteral("  \n")) +
-                     QStringLiteral("\n\n");
+        case TranscriptFormat::Markdown: {
+            // Blank lines part paragraphs; a single line break stays one.
+            QStringList paragraphs = escapeMarkdown(text.trimmed()).split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+            for (QString& p : paragraphs)
+                p = p.trimmed().replace(QLatin1Char('\n'), QStringLiteral("  \n"));
+            m_out += paragraphs.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n");
             break;
+        }
         case TranscriptFormat::PlainText:
             m_out += text.trimmed() + QStringLiteral("\n\n");
             break;
