@@ -67,6 +67,16 @@ JournalChanges changesBetween(const PlayerState& before, const PlayerState& afte
     return c;
 }
 
+bool arrivesAtNoReturn(const GameState& shown, const RunState& run, const StepRecord* step) {
+    // Staying at the node (a choice that leads back to it) is not arriving: the steps taken
+    // inside it can still be taken back to the arrival.
+    const bool arrived = !step || step->nodeBefore != step->nodeAfter || step->chapterBefore != step->chapterAfter;
+    if (!arrived || !shown.story)
+        return false;
+    const StoryNode* node = shown.story->nodes.find(run.currentNodeId);
+    return node && node->noReturn;
+}
+
 JournalEntry journalEntryFor(const GameState& shown, const RunState& run, const StepRecord* step,
                              const PlayerState* before) {
     JournalEntry e;
@@ -75,12 +85,7 @@ JournalEntry journalEntryFor(const GameState& shown, const RunState& run, const 
     e.nodeId = run.currentNodeId;
     e.roomName = shown.currentRoomName;
     e.passage = shown.resolvedDescription;
-    // Arriving at a node that forbids returns marks the entry; staying there does not, so the
-    // steps taken inside it can still be taken back to the arrival.
-    const bool arrived = !step || step->nodeBefore != step->nodeAfter || step->chapterBefore != step->chapterAfter;
-    if (shown.story && arrived)
-        if (const StoryNode* node = shown.story->nodes.find(run.currentNodeId))
-            e.noReturn = node->noReturn;
+    e.noReturn = arrivesAtNoReturn(shown, run, step);
     e.completed = run.isCompleted();
     e.time = formatLocalTimestamp(currentLocalDateTime());
     if (!step)

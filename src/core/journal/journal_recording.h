@@ -15,6 +15,10 @@ struct StepRecord;
 JournalEntry journalEntryFor(const GameState& shown, const RunState& run, const StepRecord* step,
                              const PlayerState* before);
 
+// Whether the step (none: the start of a run) arrived at a node that forbids returning to
+// before it. Staying at such a node does not count again.
+bool arrivesAtNoReturn(const GameState& shown, const RunState& run, const StepRecord* step);
+
 // The items gained and lost (by name, one per unit), and the wealth, hit point and energy
 // differences between two player states.
 JournalChanges changesBetween(const PlayerState& before, const PlayerState& after);

@@ -171,7 +171,8 @@ bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign
 std::optional<RollOutcome> GameController::makeChoice(const Choice& choice) {
     if (!m_engine)
         return std::nullopt;
-    m_playerBefore = m_engine->run().player;
+    if (m_journalUsable)
+        m_playerBefore = m_engine->run().player;
     const ReservedChoice reserved = reservedChoiceOf(choice);
     if (reserved == ReservedChoice::RestartChapter) {
         restartRun(choice);
@@ -250,7 +251,8 @@ void GameController::resetGame() {
 void GameController::restartRun(const std::optional<Choice>& choice) {
     if (!m_engine)
         return;
-    m_playerBefore = m_engine->run().player;
+    if (m_journalUsable)
+        m_playerBefore = m_engine->run().player;
     auto engine = std::make_unique<UltimateGameEngine>(m_engine->run().restarted(), m_engine->story(), m_fixedDraws);
     GameState next = snapshotOf(m_state, *engine, std::nullopt);
     StepRecord step;
@@ -372,7 +374,7 @@ void GameController::commitStep(std::unique_ptr<UltimateGameEngine> engine, Game
     if (step) {
         // A new step: what undo took back can no longer be taken again.
         m_redo.clear();
-        journalWork = journalAppend(next, &*step, m_playerBefore ? &*m_playerBefore : nullptr);
+        journalWork = journalAppend(next, *step, std::move(m_playerBefore));
     }
     m_playerBefore.reset();
     if (next.activeCampaign) {
@@ -426,16 +428,16 @@ void GameController::setJournal(std::shared_ptr<RunJournal> journal) {
     m_redo.clear();
 }
 
-std::function<void()> GameController::journalAppend(const GameState& shown, const StepRecord* step,
-                                                    const PlayerState* before) {
+std::function<void()> GameController::journalAppend(const GameState& shown, const StepRecord& step,
+                                                    std::optional<PlayerState> before) {
     if (!m_journal || !m_journalUsable || !m_journalKey.isValid())
         return {};
-    const RunState& run = m_engine->run();
-    JournalEntry entry = journalEntryFor(shown, run, step, before);
-    entry.sequence = m_journalLength++;
-    if (entry.noReturn)
-        m_earliestReturn = entry.sequence;
-    return [journal = m_journal, key = m_journalKey, entry = std::move(entry), run] {
+    const qint64 sequence = m_journalLength++;
+    if (arrivesAtNoReturn(shown, m_engine->run(), &step))
+        m_earliestReturn = sequence;
+    // The entry is built on the writer: the step on this thread only copies what it reads.
+    return [journal = m_journal, key = m_journalKey, shown, run = m_engine->run(), step, before = std::move(before)] {
+        const JournalEntry entry = journalEntryFor(shown, run, &step, before ? &*before : nullptr);
         journal->append(key, entry, run);
     };
 }

@@ -122,7 +122,7 @@ private:
     // `journalWork`, when given, runs on the writer first and is never skipped.
     void writeProgress(PlayerStatePtr shown, const QString& key, std::function<void()> journalWork = {});
     // The journal append recording `shown` (after `step`, from `before`), for the writer.
-    std::function<void()> journalAppend(const GameState& shown, const StepRecord* step, const PlayerState* before);
+    std::function<void()> journalAppend(const GameState& shown, const StepRecord& step, std::optional<PlayerState> before);
     // At a start: the journal made to agree with the run (later entries whose progress was
     // never saved go; a run it has no entry for gets a Start entry), or begun for a new run.
     void reconcileJournal(const GameState& shown, bool freshRun);

@@ -71,17 +71,19 @@ TEST(RunJournalRecording, EntriesHoldThePassagesChoicesRollsAndChangesAsShown) {
         EXPECT_EQ(e.changes.itemsLost, x.lost);
         EXPECT_EQ(e.noReturn, x.noReturn);
         EXPECT_EQ(e.time, "2026-03-04T05:06:07.089");
-        if (x.wealth >= 0)
+        if (x.wealth >= 0) {
             EXPECT_EQ(e.changes.wealth, x.wealth);
+        }
         ASSERT_EQ(e.roll.has_value(), x.rolled);
         if (x.rolled) {
             const RollOutcome& r = *rolls[i - 1];
             EXPECT_EQ(*e.roll, (JournalRoll{r.naturalRoll, 2, 1, r.total, 11, r.success}));
             // A failed search costs hit points and is seen; a passed one pays.
-            if (r.success)
+            if (r.success) {
                 EXPECT_EQ(e.changes.wealth, 2);
-            else
+            } else {
                 EXPECT_LT(e.changes.hitPoints, 0);
+            }
         }
     }
     // The passage after a failed search shows the segment that depends on a hidden flag, but
@@ -204,8 +206,9 @@ TEST(RunJournalRewind, AuthorsLimitsHold) {
         EXPECT_EQ(c->canUndo(), k.canUndo);
         EXPECT_EQ(c->returnBlockedReason(k.returnTo).isEmpty(), k.returnAllowed);
         EXPECT_EQ(c->returnTo(k.returnTo), k.returnAllowed);
-        if (!k.returnAllowed)
+        if (!k.returnAllowed) {
             EXPECT_EQ(*c->run(), now);
+        }
         c->waitForSaves();
         // The journal is kept either way.
         EXPECT_EQ(c->journal()->count(c->journalKey()), k.returnAllowed ? k.returnTo + 1 : k.steps.size() + 1);
