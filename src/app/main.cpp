@@ -9,6 +9,7 @@
 #include "core/services/campaign_storage_service.h"
 #include "core/services/data_folder.h"
 #include "core/state/app_context.h"
+#include "core/state/game_controller.h"
 #include "core/state/providers.h"
 #include "ui/kit/theme.h"
 #include "ui/views/game_shell.h"
@@ -63,8 +64,9 @@ void describeApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(TALEVAR_VERSION));
 }
 
-// The game shell's entries that --open-sheet names, in the shell's order.
-const QStringList kSheetNames{QStringLiteral("story"), QStringLiteral("map"), QStringLiteral("character")};
+// The game shell's entries that --open-sheet names, at the index of each entry.
+const QStringList kSheetNames{QStringLiteral("story"), QStringLiteral("map"), QStringLiteral("character"),
+                              QStringLiteral("journal")};
 
 // The application's options, added to the parser it is built with.
 struct CommandLine {
@@ -83,7 +85,7 @@ struct CommandLine {
         QStringLiteral("file")};
     const QCommandLineOption openSheet{
         QStringLiteral("open-sheet"),
-        QStringLiteral("With --screenshot: open the game's story, map or character sheet before the picture."),
+        QStringLiteral("With --screenshot: open the game's story, map, character or journal sheet before the picture."),
         QStringLiteral("sheet")};
     const QCommandLineOption startupTime{
         QStringLiteral("startup-time"),
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
     if (parser.isSet(options.screenshot)) {
         const int sheet = parser.isSet(options.openSheet) ? int(kSheetNames.indexOf(parser.value(options.openSheet))) : -1;
         if (parser.isSet(options.openSheet) && sheet < 0) {
-            std::fprintf(stderr, "--open-sheet takes story, map or character\n");
+            std::fprintf(stderr, "--open-sheet takes story, map, character or journal\n");
             return 2;
         }
         takeScreenshotAfterResume(window, parser.value(options.screenshot), sheet);
