@@ -333,8 +333,8 @@ TEST_F(LongStoryShellTest, TabBringsEveryChoiceIntoViewInEveryLayout) {
         button(QStringLiteral("libraryButton"))->setFocus(Qt::TabFocusReason);
         ASSERT_FALSE(fullyInView(situation()->choiceButtons().last()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        if (!shell.isWideLayout()) // the bottom bar comes last in the narrow layout
-            for (int i = 0; i < 3; ++i)
+        if (!shell.isWideLayout()) // the bottom bar, one item per entry, comes last in the narrow layout
+            for (qsizetype i = 0; i < offeredShellEntries(builtShellViews()).size(); ++i)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         auto* last = qobject_cast<ChoiceButton*>(QApplication::focusWidget());
         ASSERT_NE(last, nullptr) << QApplication::focusWidget()->objectName().toStdString();
