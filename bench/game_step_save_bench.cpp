@@ -4,6 +4,7 @@
 // 300 campaigns; the program ends by printing both times (target: under 5 ms) and their ratio.
 // BM_StepUntilWritten also waits until the step's files are on disk (written and synced by the
 // background writer): the disk's cost, which the reader does not wait for.
+#include "bench_files.h"
 #include "bench_support.h"
 
 #include "core/services/asset_bundle.h"
@@ -27,25 +28,19 @@ namespace {
 
 using namespace talevar;
 
-bool write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // A campaign on disk: two rooms joined both ways, each step setting a flag and adding wealth.
 void installCampaign(const QString& campaignsDir) {
     const QString folder = campaignsDir + QStringLiteral("/trail");
-    write(folder + QStringLiteral("/campaign.json"),
+    bench::writeFile(folder + QStringLiteral("/campaign.json"),
           R"({"slug":"trail","title":"Trail","chapters":[{"id":"c1","number":1,"path":"chapter_01"}]})");
-    write(folder + QStringLiteral("/chapter_01/story.json"),
+    bench::writeFile(folder + QStringLiteral("/chapter_01/story.json"),
           R"({"starting_node":"camp","nodes":{
              "camp":{"text":"A camp.","choices":[{"id":"go","text":"Walk on","target_node":"ridge",
                      "actions":[{"type":"SET_FLAG","key":"walked","value":true},{"type":"ADD_WEALTH","value":1}]}]},
              "ridge":{"text":"A ridge.","assets":{"illustration":"ridge.jpg"},"choices":[{"id":"back","text":"Go back",
                      "target_node":"camp","actions":[{"type":"SET_FLAG","key":"returned","value":true}]}]}}})");
-    write(folder + QStringLiteral("/character.json"), R"({"name":"Wayfarer","portrait_asset":"character.jpg"})");
-    write(folder + QStringLiteral("/character.jpg"), QByteArray(1 << 20, 'p'));
+    bench::writeFile(folder + QStringLiteral("/character.json"), R"({"name":"Wayfarer","portrait_asset":"character.jpg"})");
+    bench::writeFile(folder + QStringLiteral("/character.jpg"), QByteArray(1 << 20, 'p'));
 }
 
 // The campaign's default character, with finished runs in `extraCampaigns` other campaigns.

@@ -5,6 +5,7 @@
 #include "core/state/game_controller.h"
 #include "ui/kit/snack_bar.h"
 #include "ui/views/campaign_selector_view.h"
+#include "ui/views/ending_view.h"
 #include "ui/views/game_shell.h"
 #include "ui/views/keyboard_help_view.h"
 #include "ui/widgets/dynamic_asset_image.h"
@@ -53,6 +54,14 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
     else
         showLibrary();
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &GameEngineApp::sync);
+    // Leaving the campaign's last chapter completes the run and leaves the game: its ending
+    // page opens over the library. (A run completed inside a chapter gets it from the shell.)
+    connect(&m_ctx.gameControllerProvider(), &GameController::stepTaken, this, [this](const StepRecord& step) {
+        GameController& controller = m_ctx.gameControllerProvider();
+        const std::optional<RunState> run = controller.run();
+        if (step.kind == StepRecord::Kind::NextChapter && run && run->campaignFinished && !controller.state().isInGame)
+            QTimer::singleShot(0, this, [this] { showTalevarModalSheet(this, new EndingView(m_ctx)); });
+    });
     // A failed save does not stop the game; the reader is told and plays on.
     connect(&m_ctx.gameControllerProvider(), &GameController::saveFailed, this,
             [this](const QString& message) { showSnackBar(this, message); });

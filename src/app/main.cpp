@@ -4,9 +4,12 @@
 #include "app/game_engine_app.h"
 #include "app/startup_probe.h"
 #include "app/window_placement.h"
+#include "core/journal/run_journal.h"
 #include "core/services/asset_bundle.h"
 #include "core/services/campaign_storage_service.h"
+#include "core/services/data_folder.h"
 #include "core/state/app_context.h"
+#include "core/state/game_controller.h"
 #include "core/state/providers.h"
 #include "ui/kit/theme.h"
 #include "ui/views/game_shell.h"
@@ -61,8 +64,9 @@ void describeApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(TALEVAR_VERSION));
 }
 
-// The game shell's entries that --open-sheet names, in the shell's order.
-const QStringList kSheetNames{QStringLiteral("story"), QStringLiteral("map"), QStringLiteral("character")};
+// The game shell's entries that --open-sheet names, at the index of each entry.
+const QStringList kSheetNames{QStringLiteral("story"), QStringLiteral("map"), QStringLiteral("character"),
+                              QStringLiteral("journal")};
 
 // The application's options, added to the parser it is built with.
 struct CommandLine {
@@ -81,7 +85,7 @@ struct CommandLine {
         QStringLiteral("file")};
     const QCommandLineOption openSheet{
         QStringLiteral("open-sheet"),
-        QStringLiteral("With --screenshot: open the game's story, map or character sheet before the picture."),
+        QStringLiteral("With --screenshot: open the game's story, map, character or journal sheet before the picture."),
         QStringLiteral("sheet")};
     const QCommandLineOption startupTime{
         QStringLiteral("startup-time"),
@@ -134,6 +138,8 @@ int main(int argc, char** argv) {
     talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>());
     // An install that a crash cut short is finished or undone before the library is first read.
     context.campaignStorage().sweepInterruptedInstalls();
+    // The journal is opened by the first run that writes to it, not on the way to the library.
+    context.gameControllerProvider().setJournal(std::make_shared<talevar::RunJournal>(talevar::journalDatabasePath()));
     // The reader's story text size lives beside the boxes, in the data folder's settings file.
     context.readerSettings().useFile(QDir(talevar::BoxStore::defaultFolder()).filePath(QStringLiteral("talevar.ini")));
     talevar::GameEngineApp window(context);
@@ -143,7 +149,7 @@ int main(int argc, char** argv) {
     if (parser.isSet(options.screenshot)) {
         const int sheet = parser.isSet(options.openSheet) ? int(kSheetNames.indexOf(parser.value(options.openSheet))) : -1;
         if (parser.isSet(options.openSheet) && sheet < 0) {
-            std::fprintf(stderr, "--open-sheet takes story, map or character\n");
+            std::fprintf(stderr, "--open-sheet takes story, map, character or journal\n");
             return 2;
         }
         takeScreenshotAfterResume(window, parser.value(options.screenshot), sheet);

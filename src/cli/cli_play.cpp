@@ -1,7 +1,10 @@
 #include "cli/cli_play.h"
 
+#include "cli/cli_journal.h"
+#include "core/journal/run_journal.h"
 #include "core/services/campaign_storage_service.h"
 #include "core/services/character_storage_service.h"
+#include "core/services/data_folder.h"
 #include "core/state/choice_text.h"
 #include "core/state/game_controller.h"
 #include "core/state/providers.h"
@@ -24,6 +27,7 @@ namespace {
 const QString kUsage =
     QStringLiteral("usage: talevar-cli play CAMPAIGN [--chapter ID|PATH|NUMBER] [--character FILE|NAME]\n"
                    "                        [--overwrite] [--restart] [--seed N] [--choose ID]... [--json]\n"
+                   "                        [--transcript FILE]\n"
                    "\n"
                    "Plays a campaign as the application does: the run starts through the game controller,\n"
                    "and progress and the last session are saved in the documents folder after every step\n"
@@ -42,6 +46,8 @@ const QString kUsage =
                    "                      milestones, or q to leave\n"
                    "  --json              print one JSON line per state instead of text, with each locked\n"
                    "                      choice's reason and the milestones reached\n"
+                   "  --transcript FILE   at the end, write the transcript of this session's steps to FILE\n"
+                   "                      (Markdown, or plain text or HTML for a .txt or .html name)\n"
                    "Exit status 1: a chosen id is unknown or locked, or the content failed during a step.");
 
 QString figures(const GameState& s) {
@@ -403,7 +409,7 @@ int playInteractively(PlaySession& session, GameController& controller) {
 int runPlay(const CliContext& context, const QStringList& args) {
     const Arguments a(args,
                       {QStringLiteral("--chapter"), QStringLiteral("--character"), QStringLiteral("--seed"),
-                       QStringLiteral("--choose")},
+                       QStringLiteral("--choose"), QStringLiteral("--transcript")},
                       {QStringLiteral("--json"), QStringLiteral("--overwrite"), QStringLiteral("--restart")});
     if (a.helpRequested()) {
         printLine(kUsage);
@@ -428,6 +434,8 @@ int runPlay(const CliContext& context, const QStringList& args) {
     GameController controller(campaigns, characters);
     if (seed)
         controller.setRunSeed(*seed);
+    // The run is journalled as the application journals it.
+    controller.setJournal(std::make_shared<RunJournal>(journalDatabasePath()));
     QObject::connect(&controller, &GameController::saveFailed, [](const QString& message) {
         std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     });
@@ -450,19 +458,41 @@ int runPlay(const CliContext& context, const QStringList& args) {
                          .arg(chapterFileLabel(campaign, chapter), QString::fromUtf8(e.what())));
     }
 
+    // This session's transcript begins at the entry the run stood at when it started.
+    const qint64 firstEntry = std::max<qint64>(0, controller.journalLength() - 1);
+    const std::optional<QString> transcript = a.value(QStringLiteral("--transcript"));
+    const auto writeSessionTranscript = [&] {
+        if (!transcript)
+            return;
+        controller.waitForSaves();
+        const QList<JournalEntry> entries = controller.journal()->entries(controller.journalKey(), firstEntry);
+        writeTranscript(*transcript, transcriptText(campaign.title, hero.name, entries,
+                                                    transcriptFormatForFile(*transcript)));
+    };
+
     PlaySession session(controller, a.isSet(QStringLiteral("--json")));
     if (const CampaignProgressRecord* saved = hero.progressFor(campaign.slug, campaign.id); saved && saved->isCompleted)
         session.note(QStringLiteral("%1 has completed this campaign; give --restart to play it again from the start.")
                          .arg(hero.name));
     const QStringList chosen = a.values(QStringLiteral("--choose"));
-    if (chosen.isEmpty())
-        return playInteractively(session, controller);
-    session.show();
-    for (const QString& id : chosen) {
-        // A copy: taking the choice replaces the state the reference would point into.
-        const Choice choice = session.choiceWithId(id);
-        session.take(choice);
+    if (chosen.isEmpty()) {
+        const int status = playInteractively(session, controller);
+        writeSessionTranscript();
+        return status;
     }
+    session.show();
+    try {
+        for (const QString& id : chosen) {
+            // A copy: taking the choice replaces the state the reference would point into.
+            const Choice choice = session.choiceWithId(id);
+            session.take(choice);
+        }
+    } catch (...) {
+        // What was played before the failing step is still worth its transcript.
+        writeSessionTranscript();
+        throw;
+    }
+    writeSessionTranscript();
     return kExitOk;
 }
 

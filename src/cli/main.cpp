@@ -4,6 +4,7 @@
 #include "cli/cli_check.h"
 #include "cli/cli_common.h"
 #include "cli/cli_inspect.h"
+#include "cli/cli_journal.h"
 #include "cli/cli_map.h"
 #include "cli/cli_new.h"
 #include "cli/cli_play.h"
@@ -37,7 +38,10 @@ const Command kCommands[] = {
     {"inspect", runInspect, "inspect story|character|campaign PATH   print a file as the application reads it", true},
     {"eval", runEval, "eval CONDITION [--flag N=true|false]... [--item ID]...   evaluate a condition", false},
     {"roll", runRoll, "roll FORMULA [--seed N]   roll a dice formula", false},
-    {"play", runPlay, "play CAMPAIGN [--chapter C] [--character C] [--restart] [--seed N] [--choose ID]... [--json]", true},
+    {"play", runPlay,
+     "play CAMPAIGN [--chapter C] [--character C] [--restart] [--seed N] [--choose ID]... [--json] [--transcript FILE]",
+     true},
+    {"journal", runJournal, "journal CHARACTER CAMPAIGN [--format md|txt|html] [-o FILE]   print a run's journal", true},
     {"check", runCheck, "check CAMPAIGN_DIR|STORY_FILE   find content that would break or confuse a reader", true},
     {"map", runMap, "map CAMPAIGN [--chapter C] [--visited all|ID,...] (--png FILE | --json)   draw a chapter's location map",
      true},
@@ -154,6 +158,9 @@ int main(int argc, char** argv) {
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
+    // The application's name, so that the data folder (and the run journals in it) is the one
+    // the application uses.
+    QCoreApplication::setApplicationName(QStringLiteral("Talevar"));
     int status = kExitOk;
     try {
         status = run(QCoreApplication::arguments().mid(1));

@@ -23,6 +23,8 @@ CliRun runCli(const QStringList& args, const TempDocuments& documents, const QSt
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TALEVAR_DOCUMENTS_DIR"), documents.path());
+    // The journal a run keeps lives in the data folder: one of the test's own, never the user's.
+    environment.insert(QStringLiteral("TALEVAR_DATA_DIR"), documents.path() + QStringLiteral("/data"));
     environment.remove(QStringLiteral("NO_COLOR"));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingFolder.isEmpty() ? cliFixture(QString()) : workingFolder);

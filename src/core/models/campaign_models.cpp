@@ -66,6 +66,7 @@ CampaignManifest CampaignManifest::fromJson(const Json& j, const QString& path, 
     m.description = r.string("description", m.overview.value_or(QString()));
     m.coverAsset = r.string("cover_asset", QStringLiteral("cover.jpg"));
     m.defaultCharacter = r.optionalString("default_character");
+    m.rewindAllowed = r.boolean("rewind", true);
     m.path = path;
     m.isBundled = isBundled;
     m.bundle = isBundled ? std::move(bundle) : nullptr;
@@ -96,6 +97,8 @@ Json CampaignManifest::toJson() const {
     j["cover_asset"] = json::str(coverAsset);
     j["default_character"] = defaultCharacter ? json::str(*defaultCharacter) : Json(nullptr);
     j["path"] = json::str(path);
+    if (!rewindAllowed)
+        j["rewind"] = false;
     Json chs = Json::array();
     for (const ChapterManifest& c : chapters)
         chs.push_back(c.toJson());

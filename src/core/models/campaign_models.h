@@ -53,11 +53,13 @@ struct CampaignManifest {
     QList<ChapterManifest> chapters;
     OrderedMap<QString, CampaignItem> items;
     AssetBundlePtr bundle; // the bundle a shipped campaign is read from; null for campaigns on disk
+    // "rewind": false turns taking back choices off for the whole campaign.
+    bool rewindAllowed = true;
 
     // Throws FormatError for values of the wrong type.
     static CampaignManifest fromJson(const Json& json, const QString& path, bool isBundled,
                                      AssetBundlePtr bundle = nullptr);
-    // Writes no "items" and nothing for isBundled.
+    // Writes no "items" and nothing for isBundled; "rewind" only when it is false.
     Json toJson() const;
 
     // The key progress and the last session are stored under: slug, else id.
@@ -70,6 +72,7 @@ struct CampaignManifest {
         return id == o.id && slug == o.slug && title == o.title && author == o.author &&
                description == o.description && overview == o.overview && coverAsset == o.coverAsset &&
                defaultCharacter == o.defaultCharacter && path == o.path && isBundled == o.isBundled &&
+               rewindAllowed == o.rewindAllowed &&
                chapters == o.chapters && items == o.items;
     }
 };

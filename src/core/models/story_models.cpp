@@ -94,6 +94,7 @@ StoryNode StoryNode::fromJson(const Json& j, const QString& path) {
     if (!n.title)
         n.title = r.optionalString("name");
     n.text = r.string("text", QString());
+    n.noReturn = r.boolean("no_return", false);
     if (const Json* assets = r.object("assets")) {
         for (auto it = assets->begin(); it != assets->end(); ++it) {
             const QString key = json::qstr(it.key());

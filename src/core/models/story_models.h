@@ -63,6 +63,8 @@ struct StoryNode {
     QList<DescriptionSegment> descriptionSegments;
     QList<Choice> choices;
     OrderedMap<QString, QString> assets;
+    // "no_return": true: a reader cannot take back choices to before this node.
+    bool noReturn = false;
 
     // Label of the node as a place: "location" asset, "name" asset, title, humanized id.
     QString roomName() const;

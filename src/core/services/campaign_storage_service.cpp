@@ -1,8 +1,10 @@
 #include "core/services/campaign_storage_service.h"
 
+#include "core/journal/run_journal.h"
 #include "core/json/json_reader.h"
 #include "core/services/campaign_installer.h"
 #include "core/services/character_storage_service.h"
+#include "core/services/data_folder.h"
 #include "core/services/documents_folder.h"
 #include "core/services/storage_files.h"
 #include "core/util/log.h"
@@ -173,6 +175,9 @@ bool CampaignStorageService::deleteCampaign(const CampaignManifest& campaign) co
     try {
         // The clean-up may still copy the campaign's character.jpg, so it runs first.
         CharacterStorageService(m_bundle).handleCampaignUninstall(campaign);
+        // Its journals go in the same clean-up; a data folder without journals gets none made.
+        if (const QString journal = journalDatabasePath(); QFileInfo::exists(journal))
+            RunJournal(journal).removeCampaign(campaign.campaignKey());
         removeCampaignFolder(campaign.path);
         logStorage(QStringLiteral("Successfully uninstalled campaign: ") + campaign.slug);
         return true;

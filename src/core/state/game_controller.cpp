@@ -2,6 +2,7 @@
 
 #include "core/engine/engine_errors.h"
 #include "core/engine/reserved_choice.h"
+#include "core/journal/journal_recording.h"
 #include "core/services/campaign_storage_service.h"
 #include "core/services/character_storage_service.h"
 #include "core/state/story_loader.h"
@@ -160,6 +161,8 @@ bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign
         throw;
     }
     m_runSaveable = true;
+    m_journalKey = JournalKey{protagonist.id.isEmpty() ? protagonist.name : protagonist.id, key};
+    reconcileJournal(next, saved == nullptr);
     // What was just written is what the snapshot carries; no second write is needed.
     publish(std::move(next));
     return true;
@@ -168,6 +171,8 @@ bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign
 std::optional<RollOutcome> GameController::makeChoice(const Choice& choice) {
     if (!m_engine)
         return std::nullopt;
+    if (m_journalUsable)
+        m_playerBefore = m_engine->run().player;
     const ReservedChoice reserved = reservedChoiceOf(choice);
     if (reserved == ReservedChoice::RestartChapter) {
         restartRun(choice);
@@ -246,6 +251,8 @@ void GameController::resetGame() {
 void GameController::restartRun(const std::optional<Choice>& choice) {
     if (!m_engine)
         return;
+    if (m_journalUsable)
+        m_playerBefore = m_engine->run().player;
     auto engine = std::make_unique<UltimateGameEngine>(m_engine->run().restarted(), m_engine->story(), m_fixedDraws);
     GameState next = snapshotOf(m_state, *engine, std::nullopt);
     StepRecord step;
@@ -258,6 +265,10 @@ void GameController::restartRun(const std::optional<Choice>& choice) {
 }
 
 bool GameController::restore(const RunState& run) {
+    return restoreRun(run, {});
+}
+
+bool GameController::restoreRun(const RunState& run, std::function<void()> journalWork) {
     if (!m_state.activeCampaign)
         return false;
     const CampaignManifest& campaign = *m_state.activeCampaign;
@@ -273,6 +284,7 @@ bool GameController::restore(const RunState& run) {
         return false;
     auto engine = std::make_unique<UltimateGameEngine>(run, story, m_fixedDraws);
     GameState next = snapshotOf(m_state.copyWith({.activeChapter = *chapter, .story = story}), *engine, std::nullopt);
+    m_pendingJournalWork = std::move(journalWork);
     commitStep(std::move(engine), std::move(next), std::nullopt);
     return true;
 }
@@ -320,6 +332,10 @@ bool GameController::autoResumeLastSession() {
             break;
         }
     }
+    // A completed run has been seen to its end: the library opens instead of its last passage.
+    if (const CampaignProgressRecord* record = hero->progressFor(campaign->slug, campaign->id);
+        record && record->isCompleted)
+        return false;
     return startCampaignWithCharacter(*campaign, campaign->chapters.first(), *hero);
 }
 
@@ -353,11 +369,19 @@ void GameController::commitStep(std::unique_ptr<UltimateGameEngine> engine, Game
         m_engine = std::move(engine);
     m_runSaveable = true;
     const bool leaving = m_state.isInGame && !next.isInGame;
+    std::function<void()> journalWork = std::move(m_pendingJournalWork);
+    m_pendingJournalWork = nullptr;
+    if (step) {
+        // A new step: what undo took back can no longer be taken again.
+        m_redo.clear();
+        journalWork = journalAppend(next, *step, std::move(m_playerBefore));
+    }
+    m_playerBefore.reset();
     if (next.activeCampaign) {
         const QString key = next.activeCampaign->campaignKey();
         PlayerStatePtr shown = playerWithProgress(m_engine->run(), key);
         next = next.copyWith({.playerState = shown});
-        writeProgress(std::move(shown), key);
+        writeProgress(std::move(shown), key, std::move(journalWork));
     }
     // Leaving the game: the library reads the characters next and must find this run on disk.
     if (leaving)
@@ -368,12 +392,17 @@ void GameController::commitStep(std::unique_ptr<UltimateGameEngine> engine, Game
     emit stateChanged();
 }
 
-void GameController::writeProgress(PlayerStatePtr shown, const QString& key) {
+void GameController::writeProgress(PlayerStatePtr shown, const QString& key, std::function<void()> journalWork) {
     // Each write holds the whole character, so one still waiting when a newer one is queued
     // is dropped. Nothing changes a published player state, so the writer reads that same
-    // object instead of a copy of every campaign's progress.
+    // object instead of a copy of every campaign's progress. A journal entry is never dropped,
+    // and lands before its step's progress: a journal ahead of the progress is cut back at the
+    // next start.
     const quint64 generation = ++m_latestSave;
-    m_writer.start([this, storage = m_characters, key, snapshot = std::move(shown), generation] {
+    m_writer.start([this, storage = m_characters, key, snapshot = std::move(shown), generation,
+                    journalWork = std::move(journalWork)] {
+        if (journalWork)
+            journalWork();
         if (generation != m_latestSave.load())
             return;
         const Protagonist& saved = snapshot->protagonist;
@@ -389,6 +418,142 @@ void GameController::writeProgress(PlayerStatePtr shown, const QString& key) {
         // The destructor waits for this thread, so the controller outlives the call.
         QMetaObject::invokeMethod(this, &GameController::deliverSaveFailures, Qt::QueuedConnection);
     });
+}
+
+void GameController::setJournal(std::shared_ptr<RunJournal> journal) {
+    waitForSaves();
+    m_journal = std::move(journal);
+    m_journalUsable = false;
+    m_journalLength = 0;
+    m_redo.clear();
+}
+
+std::function<void()> GameController::journalAppend(const GameState& shown, const StepRecord& step,
+                                                    std::optional<PlayerState> before) {
+    if (!m_journal || !m_journalUsable || !m_journalKey.isValid())
+        return {};
+    const qint64 sequence = m_journalLength++;
+    if (arrivesAtNoReturn(shown, m_engine->run(), &step))
+        m_earliestReturn = sequence;
+    // The entry is built on the writer: the step on this thread only copies what it reads.
+    return [journal = m_journal, key = m_journalKey, shown, run = m_engine->run(), step, before = std::move(before)] {
+        const JournalEntry entry = journalEntryFor(shown, run, &step, before ? &*before : nullptr);
+        journal->append(key, entry, run);
+    };
+}
+
+void GameController::reconcileJournal(const GameState& shown, bool freshRun) {
+    m_redo.clear();
+    m_journalLength = 0;
+    m_earliestReturn = 0;
+    m_journalUsable = m_journal && m_journal->isAvailable();
+    if (!m_journalUsable)
+        return;
+    const RunState& run = m_engine->run();
+    if (freshRun) {
+        m_journal->truncateAfter(m_journalKey, -1);
+    } else {
+        // The entry whose run the saved progress holds is the journal's last one. Entries after
+        // it were written, but the application stopped before their progress was saved.
+        const CampaignProgressRecord saved = run.toProgressRecord(QString());
+        const qint64 count = m_journal->count(m_journalKey);
+        constexpr qint64 kLookBack = 8; // the writer is at most a few steps behind
+        for (qint64 i = count - 1; i >= 0 && i >= count - kLookBack; --i) {
+            const std::optional<RunState> kept = m_journal->runAt(m_journalKey, i);
+            if (kept && kept->toProgressRecord(QString()) == saved) {
+                m_journal->truncateAfter(m_journalKey, i);
+                m_journalLength = i + 1;
+                m_earliestReturn = m_journal->earliestReturn(m_journalKey);
+                return;
+            }
+        }
+        // Nothing to continue from: the history so far stays readable, and this run is a new
+        // point to return to.
+        m_journalLength = count;
+        m_earliestReturn = m_journal->earliestReturn(m_journalKey);
+    }
+    JournalEntry entry = journalEntryFor(shown, run, nullptr, nullptr);
+    entry.sequence = m_journalLength++;
+    m_journal->append(m_journalKey, entry, run);
+    // Nothing earlier is a state this run can be put back into exactly.
+    m_earliestReturn = entry.sequence;
+}
+
+QString GameController::returnBlockedReason(qint64 sequence) const {
+    if (!m_engine || !m_state.isInGame)
+        return QStringLiteral("No run is under way.");
+    if (!m_journal || !m_journalUsable)
+        return QStringLiteral("This run has no journal to return through.");
+    if (m_state.activeCampaign && !m_state.activeCampaign->rewindAllowed)
+        return QStringLiteral("This campaign does not allow taking choices back.");
+    if (sequence < 0 || sequence >= m_journalLength - 1)
+        return QStringLiteral("That is the latest point of the run.");
+    if (sequence < m_earliestReturn)
+        return QStringLiteral("The story does not allow returning to before a point of no return.");
+    return QString();
+}
+
+bool GameController::returnTo(qint64 sequence) {
+    if (!returnBlockedReason(sequence).isEmpty())
+        return false;
+    const std::vector<TakenBack> redo = std::move(m_redo);
+    m_redo.clear();
+    if (returnKeepingRedo(sequence))
+        return true;
+    m_redo = redo;
+    return false;
+}
+
+bool GameController::returnKeepingRedo(qint64 sequence) {
+    waitForSaves();
+    std::optional<RunState> run = m_journal->runAt(m_journalKey, sequence);
+    if (!run)
+        return false;
+    // The character's progress in every campaign lives in its file, not in the journal.
+    run->player.protagonist.campaignProgress = m_engine->run().player.protagonist.campaignProgress;
+    // Set before the publication, so that what watches it sees the journal as it will be.
+    const qint64 length = std::exchange(m_journalLength, sequence + 1);
+    if (restoreRun(*run, [journal = m_journal, key = m_journalKey, sequence] { journal->truncateAfter(key, sequence); }))
+        return true;
+    m_journalLength = length;
+    return false;
+}
+
+bool GameController::undo() {
+    if (!canUndo())
+        return false;
+    waitForSaves();
+    const qint64 last = m_journalLength - 1;
+    const std::optional<JournalEntry> entry = m_journal->entry(m_journalKey, last);
+    const std::optional<RunState> after = m_journal->runAt(m_journalKey, last);
+    if (!entry || !after)
+        return false;
+    m_redo.push_back(TakenBack{*entry, *after});
+    if (returnKeepingRedo(last - 1))
+        return true;
+    m_redo.pop_back();
+    return false;
+}
+
+bool GameController::redo() {
+    if (m_redo.empty() || !m_engine || !m_journal)
+        return false;
+    TakenBack again = m_redo.back();
+    again.run.player.protagonist.campaignProgress = m_engine->run().player.protagonist.campaignProgress;
+    JournalEntry entry = again.entry;
+    entry.sequence = m_journalLength;
+    const qint64 earliest = m_earliestReturn;
+    m_redo.pop_back();
+    ++m_journalLength;
+    if (entry.noReturn)
+        m_earliestReturn = entry.sequence;
+    if (restoreRun(again.run,
+                   [journal = m_journal, key = m_journalKey, entry, run = again.run] { journal->append(key, entry, run); }))
+        return true;
+    --m_journalLength;
+    m_earliestReturn = earliest;
+    m_redo.push_back(std::move(again));
+    return false;
 }
 
 } // namespace talevar

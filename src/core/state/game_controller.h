@@ -2,6 +2,7 @@
 
 #include "core/engine/random_source.h"
 #include "core/engine/ultimate_game_engine.h"
+#include "core/journal/run_journal.h"
 #include "core/models/game_models.h"
 #include "core/state/step_record.h"
 
@@ -12,8 +13,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace talevar {
 
@@ -66,13 +69,35 @@ public:
     void resetGame();
     // Leaves the in-game screens; the run stays in memory and its progress is saved.
     void exitToMenu();
-    // Resumes the last recorded session, if any. Returns true when a run started.
+    // Resumes the last recorded session, if any, unless its run was completed. Returns true
+    // when a run started.
     bool autoResumeLastSession();
     // Puts a run of the active campaign back (its chapter, node, player, moves and dice),
     // publishes it once and saves it. Returns false, changing nothing, when no campaign is
     // active or the run's chapter is not one of its chapters with a story; throws StateError,
     // changing nothing, when the run's node is not in its chapter.
     bool restore(const RunState& run);
+
+    // The journal every run from now on is recorded in (one entry per step, written by the
+    // progress writer just before the step's progress); none: no history and no rewind.
+    void setJournal(std::shared_ptr<RunJournal> journal);
+    const std::shared_ptr<RunJournal>& journal() const { return m_journal; }
+    // Whose journal the running run writes; invalid before a run.
+    const JournalKey& journalKey() const { return m_journalKey; }
+    // Entries the running run's journal holds once the queued writes land.
+    qint64 journalLength() const { return m_journalLength; }
+
+    // Rewinding. Returning to entry N puts back the run exactly as it was after that entry
+    // (state, moves, dice, visited nodes, and the saved progress); the later entries leave the
+    // journal. An empty reason means the return is allowed; else it says why not.
+    QString returnBlockedReason(qint64 sequence) const;
+    bool canUndo() const { return m_journalLength >= 2 && returnBlockedReason(m_journalLength - 2).isEmpty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    // Takes back the last step; it can be taken again (redo) until another step is taken.
+    bool undo();
+    bool redo();
+    // Returns to an earlier entry; what comes after it cannot be taken again by redo.
+    bool returnTo(qint64 sequence);
 
 signals:
     void stateChanged();
@@ -94,7 +119,15 @@ private:
     // A copy of the run's player whose character holds the run's progress record under `key`.
     static PlayerStatePtr playerWithProgress(const RunState& run, const QString& key);
     DicePosition diceForRun(const CampaignProgressRecord* saved) const;
-    void writeProgress(PlayerStatePtr shown, const QString& key);
+    // `journalWork`, when given, runs on the writer first and is never skipped.
+    void writeProgress(PlayerStatePtr shown, const QString& key, std::function<void()> journalWork = {});
+    // The journal append recording `shown` (after `step`, from `before`), for the writer.
+    std::function<void()> journalAppend(const GameState& shown, const StepRecord& step, std::optional<PlayerState> before);
+    // At a start: the journal made to agree with the run (later entries whose progress was
+    // never saved go; a run it has no entry for gets a Start entry), or begun for a new run.
+    void reconcileJournal(const GameState& shown, bool freshRun);
+    bool restoreRun(const RunState& run, std::function<void()> journalWork);
+    bool returnKeepingRedo(qint64 sequence);
     void reportSaveFailure(const QString& reason);
     void deliverSaveFailures();
     void advanceToNextChapter(const Choice& choice);
@@ -109,6 +142,20 @@ private:
     GameState m_state;
     std::unique_ptr<UltimateGameEngine> m_engine;
     bool m_runSaveable = false; // false while a start has not built its first snapshot
+    std::optional<PlayerState> m_playerBefore; // the player as the step under way found it
+
+    std::shared_ptr<RunJournal> m_journal;
+    JournalKey m_journalKey;
+    qint64 m_journalLength = 0;
+    qint64 m_earliestReturn = 0;
+    bool m_journalUsable = false; // the journal could be read at this run's start
+    // Steps taken back by undo, the latest last, with the runs that follow them.
+    struct TakenBack {
+        JournalEntry entry;
+        RunState run;
+    };
+    std::vector<TakenBack> m_redo;
+    std::function<void()> m_pendingJournalWork; // handed to the next progress write
 
     QThreadPool m_writer; // one thread: progress writes land in the order they were made
     std::atomic<quint64> m_latestSave{0};

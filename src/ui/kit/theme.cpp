@@ -353,6 +353,7 @@ QString styleSheet(const Palette& p) {
     rule(L("QLabel#installText"), S("color: %1; background: transparent;").arg(c(R::OnAccent)));
     rule(L("QLabel#installText[state=\"disabled\"]"), S("color: %1;").arg(o(R::OnAccent, 0.6)));
     rule(L("QLabel#installText[state=\"installed\"]"), S("color: %1;").arg(c(R::Success)));
+    rule(L("QListView#journalList"), S("background: %1;").arg(c(R::Surface)));
     rule(L("#catalogList"), S("border: 2px solid transparent; border-radius: %1px;").arg(radiusMedium));
     rule(L("#catalogList:focus"), S("border-color: %1;").arg(c(R::FocusRing)));
     // The pill never squeezes its label; its border is its only focus mark.

@@ -7,6 +7,8 @@
 #include "ui/kit/stat_pill.h"
 #include "ui/kit/theme.h"
 #include "ui/views/character_sheet_view.h"
+#include "ui/views/ending_view.h"
+#include "ui/views/journal_view.h"
 #include "ui/views/location_map_view.h"
 #include "ui/views/quest_map_view.h"
 #include "ui/views/situation_choices_view.h"
@@ -18,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,7 +39,7 @@ QString entryObjectName(const QString& prefix, const ShellEntry& entry) {
 // What assistive tools say an entry does, beside its label.
 QString entryDescription(const ShellEntry& entry) {
     static const QString sheets[] = {QStringLiteral("quest map"), QStringLiteral("location map"),
-                                     QStringLiteral("character sheet")};
+                                     QStringLiteral("character sheet"), QStringLiteral("journal of this run")};
     const bool known = entry.index >= 0 && entry.index < int(std::size(sheets));
     return known ? QStringLiteral("Open the ") + sheets[entry.index] : QString();
 }
@@ -47,11 +50,13 @@ QList<ShellEntry> offeredShellEntries(const ShellViews& views) {
     const ShellEntry all[] = {
         {0, QStringLiteral("Story"), QStringLiteral("auto_stories"), QStringLiteral("Ctrl+1")},
         {1, QStringLiteral("Map"), QStringLiteral("explore_outlined"), QStringLiteral("Ctrl+2")},
+        {3, QStringLiteral("Journal"), QStringLiteral("history"), QStringLiteral("Ctrl+3")},
         {2, QStringLiteral("Character"), QStringLiteral("health_and_safety_outlined"), QString()},
     };
-    const bool offered[] = {bool(views.questMap), bool(views.locationMap), bool(views.characterSheet)};
+    const bool offered[] = {bool(views.questMap), bool(views.locationMap), bool(views.journal),
+                            bool(views.characterSheet)};
     QList<ShellEntry> entries;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         if (offered[i])
             entries.append(all[i]);
     }
@@ -72,6 +77,7 @@ ShellViews builtShellViews() {
     views.characterSheet = [](AppContext& ctx) -> QWidget* {
         return new CharacterSheetView(ctx, std::nullopt, std::nullopt, {});
     };
+    views.journal = [](AppContext& ctx) -> QWidget* { return new JournalView(ctx); };
     return views;
 }
 
@@ -106,6 +112,12 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
     m_moves->setObjectName(QStringLiteral("movesPill"));
     bar->addWidget(m_score);
     bar->addWidget(m_moves);
+
+    m_undo = PageAppBar::createIconButton(QStringLiteral("undo"), QStringLiteral("Undo (Ctrl+Z)"),
+                                          QStringLiteral("undoButton"), appBar);
+    m_undo->setAccessibleDescription(QStringLiteral("Take back the last choice"));
+    connect(m_undo, &QToolButton::clicked, this, [this] { rewind(false); });
+    bar->addWidget(m_undo);
 
     m_appBarEntries = new QWidget(appBar);
     m_appBarEntries->setObjectName(QStringLiteral("appBarEntries"));
@@ -183,6 +195,34 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
         });
     }
 
+    for (const auto& [keys, forward] : {std::pair{QKeySequence::Undo, false}, std::pair{QKeySequence::Redo, true}}) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setWhatsThis(forward ? QStringLiteral("Take the choice again") : QStringLiteral("Take back the last choice"));
+        connect(shortcut, &QShortcut::activated, this, [this, forward = forward] {
+            if (!ModalSheet::topSheet(this))
+                rewind(forward);
+        });
+    }
+    // Ctrl+Shift+Z everywhere, whatever the platform's own redo keys are.
+    if (QKeySequence(QKeySequence::Redo) != QKeySequence(QStringLiteral("Ctrl+Shift+Z"))) {
+        auto* redo = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")), this);
+        redo->setContext(Qt::WidgetWithChildrenShortcut);
+        redo->setWhatsThis(QStringLiteral("Take the choice again"));
+        connect(redo, &QShortcut::activated, this, [this] {
+            if (!ModalSheet::topSheet(this))
+                rewind(true);
+        });
+    }
+
+    connect(&m_ctx.gameControllerProvider(), &GameController::stepTaken, this, [this] {
+        const std::optional<RunState> run = m_ctx.gameControllerProvider().run();
+        const bool completed = run && run->isCompleted();
+        // After the step's snapshot is published: the page shows the finished run.
+        if (completed && !m_endingShown && m_ctx.gameControllerProvider().state().isInGame)
+            QTimer::singleShot(0, this, [this] { openEnding(); });
+        m_endingShown = completed;
+    });
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &GameShell::sync);
     sync();
     showSelectedTab();
@@ -198,6 +238,29 @@ void GameShell::sync() {
     m_title->setText(shellTitle(state));
     m_score->setValue(QString::number(state.score));
     m_moves->setValue(QString::number(state.moves));
+    const GameController& controller = m_ctx.gameControllerProvider();
+    const QString blocked =
+        controller.journalLength() >= 2 ? controller.returnBlockedReason(controller.journalLength() - 2) : QString();
+    m_undo->setEnabled(controller.canUndo());
+    m_undo->setToolTip(controller.canUndo() || blocked.isEmpty() ? QStringLiteral("Undo (Ctrl+Z)")
+                                                                 : QStringLiteral("Undo: ") + blocked);
+    // A run that is not completed (any more, after a rewind) may end again.
+    const std::optional<RunState> run = controller.run();
+    if (!run || !run->isCompleted())
+        m_endingShown = false;
+}
+
+void GameShell::rewind(bool forward) {
+    GameController& controller = m_ctx.gameControllerProvider();
+    if (forward)
+        controller.redo();
+    else
+        controller.undo();
+}
+
+ModalSheet* GameShell::openEnding() {
+    m_endingShown = true;
+    return showTalevarModalSheet(this, new EndingView(m_ctx));
 }
 
 void GameShell::applyWindowSize() {
@@ -243,6 +306,9 @@ ModalSheet* GameShell::openEntry(int index) {
         break;
     case 2:
         factory = &m_views.characterSheet;
+        break;
+    case 3:
+        factory = &m_views.journal;
         break;
     default:
         break;

@@ -35,6 +35,13 @@ QList<ShortcutHelpSection> keyboardShortcutHelp() {
              {QStringLiteral("Ctrl+0"), QStringLiteral("Story text at its usual size")},
              {QStringLiteral("Ctrl+1"), QStringLiteral("Open the quest map")},
              {QStringLiteral("Ctrl+2"), QStringLiteral("Open the location map")},
+             {QStringLiteral("Ctrl+3"), QStringLiteral("Open the journal of this run")},
+             {QStringLiteral("Ctrl+Z"), QStringLiteral("Take back the last choice")},
+             {QStringLiteral("Ctrl+Shift+Z"), QStringLiteral("Take the choice again")},
+         }},
+        {QStringLiteral("Journal"),
+         {
+             {QStringLiteral("Ctrl+F"), QStringLiteral("Search the passages; Enter finds the next, older one")},
          }},
         {QStringLiteral("Location map"),
          {

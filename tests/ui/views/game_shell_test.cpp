@@ -82,7 +82,7 @@ TEST_F(GameShellTest, WideAndNarrowWindowsPlaceTheEntriesDifferently) {
         SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
         showAt(c.window);
         EXPECT_EQ(shell.isWideLayout(), c.wide);
-        for (const char* entry : {"Story", "Map", "Character"})
+        for (const char* entry : {"Story", "Map", "Journal", "Character"})
             EXPECT_EQ(button(QStringLiteral("navButton") + QLatin1String(entry))->isVisibleTo(&shell), c.wide) << entry;
         EXPECT_EQ(shell.findChild<QWidget*>(QStringLiteral("bottomNavigationBar"))->isVisibleTo(&shell), !c.wide);
     }
@@ -90,17 +90,19 @@ TEST_F(GameShellTest, WideAndNarrowWindowsPlaceTheEntriesDifferently) {
 
 TEST_F(GameShellTest, EntriesComeInOrderWithTheirIconsAndShortcuts) {
     const QList<ShellEntry> entries = offeredShellEntries(builtShellViews());
-    ASSERT_EQ(entries.size(), 3);
+    ASSERT_EQ(entries.size(), 4);
     const struct {
+        int index;
         const char* label;
         const char* icon;
         const char* tip;
-    } expected[] = {{"Story", "auto_stories", "Story (Ctrl+1)"},
-                    {"Map", "explore_outlined", "Map (Ctrl+2)"},
-                    {"Character", "health_and_safety_outlined", "Character"}};
-    for (int i = 0; i < 3; ++i) {
+    } expected[] = {{0, "Story", "auto_stories", "Story (Ctrl+1)"},
+                    {1, "Map", "explore_outlined", "Map (Ctrl+2)"},
+                    {3, "Journal", "history", "Journal (Ctrl+3)"},
+                    {2, "Character", "health_and_safety_outlined", "Character"}};
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(expected[i].label);
-        EXPECT_EQ(entries[i].index, i);
+        EXPECT_EQ(entries[i].index, expected[i].index);
         EXPECT_EQ(entries[i].label, QLatin1String(expected[i].label));
         EXPECT_EQ(entries[i].iconName, QLatin1String(expected[i].icon));
         EXPECT_EQ(button(QStringLiteral("navButton") + entries[i].label)->toolTip(), QLatin1String(expected[i].tip));
@@ -331,8 +333,8 @@ TEST_F(LongStoryShellTest, TabBringsEveryChoiceIntoViewInEveryLayout) {
         button(QStringLiteral("libraryButton"))->setFocus(Qt::TabFocusReason);
         ASSERT_FALSE(fullyInView(situation()->choiceButtons().last()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        if (!shell.isWideLayout()) // the bottom bar comes last in the narrow layout
-            for (int i = 0; i < 3; ++i)
+        if (!shell.isWideLayout()) // the bottom bar, one item per entry, comes last in the narrow layout
+            for (qsizetype i = 0; i < offeredShellEntries(builtShellViews()).size(); ++i)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         auto* last = qobject_cast<ChoiceButton*>(QApplication::focusWidget());
         ASSERT_NE(last, nullptr) << QApplication::focusWidget()->objectName().toStdString();
