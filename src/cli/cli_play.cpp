@@ -332,8 +332,8 @@ int runPlay(const CliContext& context, const QStringList& args) {
     if (const auto text = a.value(QStringLiteral("--seed")))
         seed = parseSeed(*text);
 
-    auto campaigns = std::make_shared<const CampaignStorageService>(context.bundle);
-    auto characters = std::make_shared<const CharacterStorageService>(context.bundle);
+    auto campaigns = std::make_shared<const CampaignStorageService>(context.bundle, context.paths);
+    auto characters = std::make_shared<const CharacterStorageService>(campaigns);
     const CampaignManifest campaign = campaignNamed(a.positionals().first(), *campaigns);
     const ChapterManifest chapter = chapterOrFirst(campaign, a.value(QStringLiteral("--chapter")));
     const std::optional<QString> characterKey = a.value(QStringLiteral("--character"));
