@@ -297,13 +297,16 @@ struct CampaignHttpServer::Impl {
             ::poll(fds.data(), fds.size(), static_cast<int>(kWatchInterval.count()));
             if (fds[1].revents)
                 return;
+            // Refusals made while accepting join `draining` after the poll: they have no entry
+            // in `fds` this turn.
+            const std::size_t polled = draining.size();
             if (fds[0].revents & POLLIN)
                 acceptAll();
             const auto now = Clock::now();
             std::vector<Draining> keep;
             for (std::size_t i = 0; i < draining.size(); ++i) {
                 bool done = draining[i].until < now;
-                if (fds[i + 2].revents) {
+                if (i < polled && fds[i + 2].revents) {
                     char scratch[4096];
                     const ssize_t n = ::recv(draining[i].socket.get(), scratch, sizeof scratch, MSG_DONTWAIT);
                     done = done || n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
