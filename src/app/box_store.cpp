@@ -1,9 +1,9 @@
 #include "app/box_store.h"
 
+#include "core/services/data_paths.h"
 #include "core/util/log.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 #include <sqlite3.h>
 
@@ -73,17 +73,18 @@ bool BoxStore::openBox(const QString& name) {
 }
 
 QString BoxStore::defaultFolder() {
-    const QString overridden = qEnvironmentVariable("TALEVAR_DATA_DIR");
-    if (!overridden.isEmpty())
-        return overridden;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return DataPaths::fromEnvironment().data().value_or(QString());
 }
 
-std::unique_ptr<BoxStore> BoxStore::openAtStartup() {
-    auto store = std::make_unique<BoxStore>(defaultFolder());
+std::unique_ptr<BoxStore> BoxStore::openAtStartup(const QString& folder) {
+    auto store = std::make_unique<BoxStore>(folder);
     for (const QString& box : startupBoxes())
         store->openBox(box);
     return store;
+}
+
+std::unique_ptr<BoxStore> BoxStore::openAtStartup() {
+    return openAtStartup(defaultFolder());
 }
 
 } // namespace talevar

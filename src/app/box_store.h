@@ -31,10 +31,12 @@ public:
     bool openBox(const QString& name);
     QStringList openBoxes() const { return m_openBoxes; }
 
-    // TALEVAR_DATA_DIR when set and not empty (tests, portable runs), else the platform's
-    // application-data folder.
+    // The data folder the environment names now (DataPaths::fromEnvironment): TALEVAR_DATA_DIR
+    // when set and not empty (tests, portable runs), else the platform's application-data folder.
     static QString defaultFolder();
-    // Opens the store in defaultFolder() and the start-up boxes one after the other.
+    // Opens the store in `folder` and the start-up boxes one after the other.
+    static std::unique_ptr<BoxStore> openAtStartup(const QString& folder);
+    // The same in defaultFolder().
     static std::unique_ptr<BoxStore> openAtStartup();
 
 private:

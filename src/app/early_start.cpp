@@ -11,15 +11,15 @@
 
 namespace talevar {
 
-EarlyStart::EarlyStart() {
-    m_work = std::async(std::launch::async, [] {
+EarlyStart::EarlyStart(const QString& dataFolder) {
+    m_work = std::async(std::launch::async, [dataFolder] {
 #ifdef TALEVAR_HAVE_FONTCONFIG
         // Parsing the font configuration takes several milliseconds; the first font the
         // application asks for would otherwise wait for it. The library keeps it for the process.
         FcInit();
 #endif
         readMaterialIconFontAhead();
-        return BoxStore::openAtStartup();
+        return BoxStore::openAtStartup(dataFolder);
     });
 }
 

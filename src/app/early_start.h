@@ -2,6 +2,8 @@
 
 #include "app/box_store.h"
 
+#include <QString>
+
 #include <future>
 #include <memory>
 
@@ -9,11 +11,10 @@ namespace talevar {
 
 // Start-up work that needs no window system, done on a thread of its own while the toolkit
 // connects to the display: loading the system's font configuration, reading the embedded
-// icon font and opening the box store. Start it before the application object, once the
-// application's name is set (the box store's folder depends on it).
+// icon font and opening the box store in the data folder. Start it before the application object.
 class EarlyStart {
 public:
-    EarlyStart();
+    explicit EarlyStart(const QString& dataFolder);
     // Waits for the work when nobody took the box store.
     ~EarlyStart();
     EarlyStart(const EarlyStart&) = delete;

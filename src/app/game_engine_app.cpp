@@ -94,35 +94,18 @@ PageStack* GameEngineApp::library() const {
 
 void GameEngineApp::sync() {
     const GameState& state = m_ctx.gameControllerProvider().state();
-    if (m_shellPending) {
-        m_shellPending = false;
-        if (state.isInGame) {
-            setPage(new GameShell(m_ctx, builtShellViews()));
-            return;
-        }
-        // The start failed and left again: the library never went away.
-        m_showingShell = false;
-        return;
-    }
     if (state.isInGame == m_showingShell)
         return;
-    m_showingShell = state.isInGame;
-    if (m_showingShell) {
-        // A start publishes its run whole, so the shell opens on it at once. A start that
-        // failed at its node (in game on a node its story lacks) waits a turn instead: its
-        // caller leaves again, and the library never goes away.
-        if (state.story && state.story->nodes.find(state.currentNodeId)) {
-            setPage(new GameShell(m_ctx, builtShellViews()));
-            return;
-        }
-        m_shellPending = true;
-        QTimer::singleShot(0, this, [this] {
-            if (m_shellPending)
-                sync();
-        });
+    // A start publishes its run whole, once, so the shell opens on it at once. A start that
+    // failed at its node (in game on a node its story lacks) opens nothing: its caller reports
+    // the error and leaves again, and the library never goes away.
+    if (state.isInGame && !(state.story && state.story->nodes.find(state.currentNodeId)))
         return;
-    }
-    showLibrary();
+    m_showingShell = state.isInGame;
+    if (m_showingShell)
+        setPage(new GameShell(m_ctx, builtShellViews()));
+    else
+        showLibrary();
 }
 
 void GameEngineApp::showLibrary() {

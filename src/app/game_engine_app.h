@@ -43,7 +43,6 @@ private:
 
     AppContext& m_ctx;
     bool m_showingShell = false;
-    bool m_shellPending = false;
     bool m_resumeScheduled = false;
     bool m_resumed = false;
 };

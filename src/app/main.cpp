@@ -7,7 +7,7 @@
 #include "core/journal/run_journal.h"
 #include "core/services/asset_bundle.h"
 #include "core/services/campaign_storage_service.h"
-#include "core/services/data_folder.h"
+#include "core/services/data_paths.h"
 #include "core/state/app_context.h"
 #include "core/state/game_controller.h"
 #include "core/state/providers.h"
@@ -18,7 +18,6 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QImageReader>
-#include <QDir>
 #include <QLocale>
 #include <QPixmap>
 #include <QTimer>
@@ -117,9 +116,12 @@ int main(int argc, char** argv) {
     // Qt takes its own options out of argv, so look for them first.
     const bool rememberPlacement = !talevar::commandLinePlacesWindow(argc, argv);
 
-    // Named first: the box store's folder is named after the application.
+    // Named first: the data folder is named after the application.
     describeApplication();
-    talevar::EarlyStart early;
+    // The folders are resolved here, once; everything below is handed them.
+    const talevar::DataPaths paths = talevar::DataPaths::fromEnvironment();
+    const QString dataFolder = paths.data().value_or(QString());
+    talevar::EarlyStart early(dataFolder);
     QApplication app(argc, argv);
     // Opened before anything else runs and kept open until the process ends. Taken before the
     // options are read, as a bad one ends the program on the spot.
@@ -135,15 +137,16 @@ int main(int argc, char** argv) {
 
     talevar::theme::applyTheme(app);
 
-    talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>());
+    talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>(), paths);
     // An install that a crash cut short is finished or undone before the library is first read.
     context.campaignStorage().sweepInterruptedInstalls();
     // The journal is opened by the first run that writes to it, not on the way to the library.
-    context.gameControllerProvider().setJournal(std::make_shared<talevar::RunJournal>(talevar::journalDatabasePath()));
+    context.gameControllerProvider().setJournal(
+        std::make_shared<talevar::RunJournal>(paths.journal().value_or(QStringLiteral("journal.sqlite"))));
     // The reader's story text size lives beside the boxes, in the data folder's settings file.
-    context.readerSettings().useFile(QDir(talevar::BoxStore::defaultFolder()).filePath(QStringLiteral("talevar.ini")));
+    context.readerSettings().useFile(paths.settingsFile().value_or(QStringLiteral("talevar.ini")));
     talevar::GameEngineApp window(context);
-    const talevar::WindowPlacement placement(talevar::BoxStore::defaultFolder());
+    const talevar::WindowPlacement placement(dataFolder);
     if (rememberPlacement)
         placement.restore(window);
     if (parser.isSet(options.screenshot)) {

@@ -5,6 +5,7 @@
 #include "core/models/game_models.h"
 #include "core/services/asset_bundle.h"
 #include "core/services/campaign_storage_service.h"
+#include "core/services/data_paths.h"
 
 #include <QList>
 #include <QString>
@@ -44,6 +45,7 @@ private:
 // What every command receives from main.
 struct CliContext {
     AssetBundlePtr bundle; // the compiled-in bundle, or a folder given with --assets
+    DataPaths paths;       // resolved once from the environment
 };
 
 // The options of one command. "--name value" and "--name=value" both work; "--" ends the

@@ -4,7 +4,7 @@
 #include "core/services/atomic_file.h"
 #include "core/services/campaign_storage_service.h"
 #include "core/services/character_storage_service.h"
-#include "core/services/data_folder.h"
+#include "core/services/data_paths.h"
 
 #include <QFileInfo>
 
@@ -70,7 +70,7 @@ int runJournal(const CliContext& context, const QStringList& given) {
     if (!hero)
         failBadInput(QStringLiteral("no saved character named \"%1\"").arg(wanted));
 
-    const QString database = journalDatabasePath();
+    const QString database = context.paths.journal().value_or(QStringLiteral("journal.sqlite"));
     if (!QFileInfo::exists(database))
         failFinding(QStringLiteral("no journal is kept yet (%1 does not exist)").arg(database));
     RunJournal journal(database);

@@ -100,7 +100,7 @@ int runMap(const CliContext& context, const QStringList& args) {
     if (bool(png) == asJson)
         failBadInput(QStringLiteral("give either --png FILE or --json"));
 
-    const CampaignStorageService campaigns(context.bundle);
+    const CampaignStorageService campaigns(context.bundle, context.paths);
     const CampaignManifest campaign = campaignNamed(a.positionals().first(), campaigns);
     const ChapterManifest chapter = chapterOrFirst(campaign, a.value(QStringLiteral("--chapter")));
     const std::shared_ptr<const StoryCampaign> story = readChapter(campaign, chapter);

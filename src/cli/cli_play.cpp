@@ -4,7 +4,7 @@
 #include "core/journal/run_journal.h"
 #include "core/services/campaign_storage_service.h"
 #include "core/services/character_storage_service.h"
-#include "core/services/data_folder.h"
+#include "core/services/data_paths.h"
 #include "core/state/choice_text.h"
 #include "core/state/game_controller.h"
 #include "core/state/providers.h"
@@ -420,8 +420,8 @@ int runPlay(const CliContext& context, const QStringList& args) {
     if (const auto text = a.value(QStringLiteral("--seed")))
         seed = parseSeed(*text);
 
-    auto campaigns = std::make_shared<const CampaignStorageService>(context.bundle);
-    auto characters = std::make_shared<const CharacterStorageService>(context.bundle);
+    auto campaigns = std::make_shared<const CampaignStorageService>(context.bundle, context.paths);
+    auto characters = std::make_shared<const CharacterStorageService>(campaigns);
     const CampaignManifest campaign = campaignNamed(a.positionals().first(), *campaigns);
     const ChapterManifest chapter = chapterOrFirst(campaign, a.value(QStringLiteral("--chapter")));
     const std::optional<QString> characterKey = a.value(QStringLiteral("--character"));
@@ -435,7 +435,7 @@ int runPlay(const CliContext& context, const QStringList& args) {
     if (seed)
         controller.setRunSeed(*seed);
     // The run is journalled as the application journals it.
-    controller.setJournal(std::make_shared<RunJournal>(journalDatabasePath()));
+    controller.setJournal(std::make_shared<RunJournal>(context.paths.journal().value_or(QStringLiteral("journal.sqlite"))));
     QObject::connect(&controller, &GameController::saveFailed, [](const QString& message) {
         std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     });

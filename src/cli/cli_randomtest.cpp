@@ -296,7 +296,7 @@ int runRandomTest(const CliContext& context, const QStringList& args) {
     a.expectPositionals(1, QStringLiteral("randomtest CAMPAIGN_DIR|STORY_FILE"));
     const Options options = readOptions(a);
     const QString path = a.positionals().first();
-    const CharacterStorageService characters(context.bundle);
+    const CharacterStorageService characters(std::make_shared<const CampaignStorageService>(context.bundle, context.paths));
 
     std::optional<CampaignManifest> campaign;
     std::optional<Protagonist> defaultHero;

@@ -161,7 +161,7 @@ int runStore(const CliContext& context, const QStringList& args) {
         failBadInput(QStringLiteral("store: expected list or install (see talevar-cli store --help)"));
     useServer(a.value(QStringLiteral("--server")));
 
-    const CampaignStorageService storage(context.bundle);
+    const CampaignStorageService storage(context.bundle, context.paths);
     if (action == QLatin1String("list")) {
         QNetworkAccessManager network;
         return listCatalog(storage, network);

@@ -109,7 +109,7 @@ void printError(const char* what) {
 }
 
 int run(QStringList args) {
-    const CliContext context{takeAssetBundle(args)};
+    const CliContext context{takeAssetBundle(args), DataPaths::fromEnvironment()};
     if (args.isEmpty())
         failBadInput(QStringLiteral("no command given (see talevar-cli --help)"));
     const QString name = args.takeFirst();
@@ -125,7 +125,7 @@ int run(QStringList args) {
         if (name != QLatin1String(command.name))
             continue;
         if (command.touchesLibrary)
-            CampaignStorageService(context.bundle).sweepInterruptedInstalls();
+            CampaignStorageService(context.bundle, context.paths).sweepInterruptedInstalls();
         return command.run(context, args);
     }
     failBadInput(QStringLiteral("unknown command \"%1\" (see talevar-cli --help)").arg(name));

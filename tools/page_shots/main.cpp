@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     talevar::theme::applyTheme(app);
-    talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>());
+    talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>(), talevar::DataPaths::fromEnvironment());
     talevar::GameEngineApp window(context);
     window.resize(talevar::GameEngineApp::kDefaultSize);
 

@@ -4,8 +4,6 @@
 #include "core/json/json_reader.h"
 #include "core/services/campaign_installer.h"
 #include "core/services/character_storage_service.h"
-#include "core/services/data_folder.h"
-#include "core/services/documents_folder.h"
 #include "core/services/storage_files.h"
 #include "core/util/log.h"
 
@@ -20,8 +18,6 @@
 namespace talevar {
 
 namespace {
-
-const QString kCampaignsSubfolder = QStringLiteral("/Talevar/campaigns");
 
 void logStorage(const QString& message) {
     logLine(QStringLiteral("[CampaignStorage] ") + message);
@@ -52,10 +48,14 @@ void removeCampaignFolder(const QString& path) {
 
 } // namespace
 
-CampaignStorageService::CampaignStorageService(AssetBundlePtr bundle) : m_bundle(std::move(bundle)) {}
+CampaignStorageService::CampaignStorageService(AssetBundlePtr bundle, DataPaths paths)
+    : m_bundle(std::move(bundle)), m_paths(std::move(paths)) {}
+
+CampaignStorageService::CampaignStorageService(AssetBundlePtr bundle)
+    : CampaignStorageService(std::move(bundle), DataPaths::fromEnvironment()) {}
 
 std::optional<QString> CampaignStorageService::_userCampaignsDir() const {
-    return documentsSubfolder(kCampaignsSubfolder);
+    return madeFolder(m_paths.campaigns());
 }
 
 QList<CampaignManifest> CampaignStorageService::loadUserCampaigns() const {
@@ -159,12 +159,9 @@ CampaignInstall* CampaignStorageService::downloadAndInstallCampaign(QNetworkAcce
 
 void CampaignStorageService::sweepInterruptedInstalls() const {
     // Looked up without being made: a command that only reads a file creates no folders.
-    const std::optional<QString> documents = documentsFolder();
-    if (!documents)
-        return;
-    const QString root = *documents + kCampaignsSubfolder;
-    if (QFileInfo(root).isDir())
-        CampaignInstaller(root).sweep();
+    const std::optional<QString> root = m_paths.campaigns();
+    if (root && QFileInfo(*root).isDir())
+        CampaignInstaller(*root).sweep();
 }
 
 bool CampaignStorageService::deleteCampaign(const CampaignManifest& campaign) const {
@@ -174,10 +171,10 @@ bool CampaignStorageService::deleteCampaign(const CampaignManifest& campaign) co
     }
     try {
         // The clean-up may still copy the campaign's character.jpg, so it runs first.
-        CharacterStorageService(m_bundle).handleCampaignUninstall(campaign);
+        CharacterStorageService::handleCampaignUninstall(m_paths, campaign);
         // Its journals go in the same clean-up; a data folder without journals gets none made.
-        if (const QString journal = journalDatabasePath(); QFileInfo::exists(journal))
-            RunJournal(journal).removeCampaign(campaign.campaignKey());
+        if (const std::optional<QString> journal = m_paths.journal(); journal && QFileInfo::exists(*journal))
+            RunJournal(*journal).removeCampaign(campaign.campaignKey());
         removeCampaignFolder(campaign.path);
         logStorage(QStringLiteral("Successfully uninstalled campaign: ") + campaign.slug);
         return true;

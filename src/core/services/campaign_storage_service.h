@@ -4,6 +4,7 @@
 #include "core/services/asset_bundle.h"
 #include "core/services/campaign_package.h"
 #include "core/services/campaign_store_client.h"
+#include "core/services/data_paths.h"
 
 #include <QList>
 #include <QString>
@@ -13,12 +14,17 @@
 namespace talevar {
 
 // Finds the campaigns the user can play: those installed below the documents folder and those
-// shipped in the asset bundle, and uninstalls installed ones. Holds only the bundle pointer;
-// every call resolves its folders anew. Nothing throws: failures are logged with the
-// "[CampaignStorage] " prefix and end in a shorter list or a false result.
+// shipped in the asset bundle, and uninstalls installed ones. Holds the bundle pointer and the
+// folders it was given; every call looks at the disk anew. Nothing throws: failures are logged
+// with the "[CampaignStorage] " prefix and end in a shorter list or a false result.
 class CampaignStorageService {
 public:
+    CampaignStorageService(AssetBundlePtr bundle, DataPaths paths);
+    // With the folders the environment names when it is made (DataPaths::fromEnvironment).
     explicit CampaignStorageService(AssetBundlePtr bundle);
+
+    const AssetBundlePtr& bundle() const { return m_bundle; }
+    const DataPaths& paths() const { return m_paths; }
 
     // Installed campaigns (folders sorted by name), then the shipped campaigns of the registry
     // that no installed campaign hides by id or slug (compared lower-cased and trimmed).
@@ -58,6 +64,7 @@ private:
     QList<CampaignManifest> loadShippedCampaigns() const;
 
     AssetBundlePtr m_bundle;
+    DataPaths m_paths;
 };
 
 } // namespace talevar

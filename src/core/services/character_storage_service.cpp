@@ -3,7 +3,6 @@
 #include "core/json/json_reader.h"
 #include "core/services/atomic_file.h"
 #include "core/services/campaign_storage_service.h"
-#include "core/services/documents_folder.h"
 #include "core/services/storage_files.h"
 #include "core/util/log.h"
 #include "core/util/ordered_map.h"
@@ -206,7 +205,15 @@ void cleanUpCharacterFile(const QString& file, const QString& charactersDir, con
 
 } // namespace
 
-CharacterStorageService::CharacterStorageService(AssetBundlePtr bundle) : m_bundle(std::move(bundle)) {}
+CharacterStorageService::CharacterStorageService(std::shared_ptr<const CampaignStorageService> campaigns)
+    : m_campaigns(std::move(campaigns)), m_bundle(m_campaigns->bundle()) {}
+
+CharacterStorageService::CharacterStorageService(AssetBundlePtr bundle)
+    : CharacterStorageService(std::make_shared<const CampaignStorageService>(std::move(bundle))) {}
+
+const DataPaths& CharacterStorageService::paths() const {
+    return m_campaigns->paths();
+}
 
 QString CharacterStorageService::baseName(const QString& characterName) {
     QString base;
@@ -251,14 +258,11 @@ QString CharacterStorageService::fileStemFor(const QString& charactersDir, const
 }
 
 std::optional<QString> CharacterStorageService::_charactersDir() const {
-    return documentsSubfolder(QStringLiteral("/Talevar/characters"));
+    return madeFolder(paths().characters());
 }
 
 std::optional<QString> CharacterStorageService::_sessionFile() const {
-    const std::optional<QString> documents = documentsFolder();
-    if (!documents)
-        return std::nullopt;
-    return *documents + QStringLiteral("/last_session.json");
+    return paths().lastSessionFile();
 }
 
 QList<Protagonist> CharacterStorageService::loadSavedUserCharacters() const {
@@ -343,7 +347,7 @@ QList<Protagonist> CharacterStorageService::mergeCharacters(const QList<Campaign
 }
 
 QList<Protagonist> CharacterStorageService::loadAllCharacters() const {
-    return mergeCharacters(CampaignStorageService(m_bundle).loadAllInstalledCampaigns());
+    return mergeCharacters(m_campaigns->loadAllInstalledCampaigns());
 }
 
 SaveResult CharacterStorageService::saveCharacter(const Protagonist& protagonist) const {
@@ -433,7 +437,11 @@ std::optional<LastSession> CharacterStorageService::getLastSession() const {
 }
 
 void CharacterStorageService::handleCampaignUninstall(const CampaignManifest& campaign) const {
-    const std::optional<QString> dir = _charactersDir();
+    handleCampaignUninstall(paths(), campaign);
+}
+
+void CharacterStorageService::handleCampaignUninstall(const DataPaths& paths, const CampaignManifest& campaign) {
+    const std::optional<QString> dir = madeFolder(paths.characters());
     if (!dir || !QFileInfo(*dir).isDir())
         return;
     const UninstallTarget target{campaign.slug.toLower().trimmed(), campaign.id.toLower().trimmed(),

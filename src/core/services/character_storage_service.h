@@ -3,13 +3,18 @@
 #include "core/models/campaign_models.h"
 #include "core/models/character_models.h"
 #include "core/services/asset_bundle.h"
+#include "core/services/data_paths.h"
 
 #include <QList>
 #include <QString>
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 
 namespace talevar {
+
+class CampaignStorageService;
 
 // The character and campaign the application resumes at start-up.
 struct LastSession {
@@ -27,11 +32,18 @@ struct SaveResult {
 
 // Reads every playable character (stock characters of the bundle, campaign defaults, the user's
 // saved characters) and saves characters with their progress below <documents>/Talevar/characters.
-// Holds only the bundle pointer. Nothing throws; unreadable files are skipped, and only a failed
-// campaign default is logged ("[CharacterStorage] " prefix). Writes go through writeFileAtomically.
+// Holds the campaign storage it was given, whose bundle and folders it uses. Nothing throws;
+// unreadable files are skipped, and only a failed campaign default is logged ("[CharacterStorage] "
+// prefix). Writes go through writeFileAtomically.
 class CharacterStorageService {
 public:
+    explicit CharacterStorageService(std::shared_ptr<const CampaignStorageService> campaigns);
+    // Over a campaign storage with the folders the environment names when it is made.
     explicit CharacterStorageService(AssetBundlePtr bundle);
+    // The same without a bundle (no stock characters or shipped campaigns).
+    explicit CharacterStorageService(std::nullptr_t) : CharacterStorageService(AssetBundlePtr()) {}
+
+    const DataPaths& paths() const;
 
     // mergeCharacters over the campaigns CampaignStorageService lists now.
     QList<Protagonist> loadAllCharacters() const;
@@ -63,6 +75,8 @@ public:
     // Before an installed campaign's folder is deleted: drops saved characters that were only
     // started there and never moved, and gives those that made progress a portrait of their own.
     void handleCampaignUninstall(const CampaignManifest& campaign) const;
+    // The same over the characters folder of `paths` (campaign storage runs it before it deletes).
+    static void handleCampaignUninstall(const DataPaths& paths, const CampaignManifest& campaign);
 
     // Name lower-cased, with spaces, "/" and backslashes turned into "_", and whatever a file
     // system refuses in a name encoded as %XX (: * ? " < > |, control characters, a trailing
@@ -76,6 +90,7 @@ public:
     std::optional<QString> _sessionFile() const;
 
 private:
+    std::shared_ptr<const CampaignStorageService> m_campaigns;
     AssetBundlePtr m_bundle;
 };
 

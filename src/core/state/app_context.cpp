@@ -21,8 +21,11 @@ struct AppContext::SharedHook {
 };
 
 AppContext::AppContext(AssetBundlePtr bundle, RandomSourceFactory fixedDraws)
-    : m_bundle(std::move(bundle)), m_campaigns(std::make_shared<CampaignStorageService>(m_bundle)),
-      m_characters(std::make_shared<CharacterStorageService>(m_bundle)),
+    : AppContext(std::move(bundle), DataPaths::fromEnvironment(), std::move(fixedDraws)) {}
+
+AppContext::AppContext(AssetBundlePtr bundle, DataPaths paths, RandomSourceFactory fixedDraws)
+    : m_bundle(std::move(bundle)), m_campaigns(std::make_shared<CampaignStorageService>(m_bundle, std::move(paths))),
+      m_characters(std::make_shared<CharacterStorageService>(m_campaigns)),
       m_controller(std::make_unique<GameController>(m_campaigns, m_characters, std::move(fixedDraws))),
       m_campaignListLoaded(std::make_shared<SharedHook>()),
       m_campaignList(std::make_unique<CampaignListProvider>(
@@ -35,6 +38,10 @@ AppContext::AppContext(AssetBundlePtr bundle, RandomSourceFactory fixedDraws)
       m_characterLists(m_campaigns, m_characters) {}
 
 AppContext::~AppContext() = default;
+
+const DataPaths& AppContext::paths() const {
+    return m_campaigns->paths();
+}
 
 QNetworkAccessManager& AppContext::network() {
     // Made on first use: the library's first frame needs no network.

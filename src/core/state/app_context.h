@@ -2,6 +2,7 @@
 
 #include "core/engine/random_source.h"
 #include "core/services/asset_bundle.h"
+#include "core/services/data_paths.h"
 #include "core/services/reader_settings.h"
 #include "core/state/providers.h"
 
@@ -17,17 +18,21 @@ class CharacterStorageService;
 class GameController;
 
 // Everything the screens watch, created once by the application; tests build their own.
-// Owns the storage services, the one session controller and the providers.
+// Owns the storage services, the one session controller and the providers, all over the one
+// set of folders it is given.
 class AppContext {
 public:
     // `fixedDraws`, when given, makes every roll of the controller instead of each run's own
     // generator (tests).
+    AppContext(AssetBundlePtr bundle, DataPaths paths, RandomSourceFactory fixedDraws = {});
+    // With the folders the environment names when it is made (DataPaths::fromEnvironment).
     explicit AppContext(AssetBundlePtr bundle, RandomSourceFactory fixedDraws = {});
     ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
     const AssetBundlePtr& assetBundle() const { return m_bundle; }
+    const DataPaths& paths() const;
     const CampaignStorageService& campaignStorage() const { return *m_campaigns; }
     const CharacterStorageService& characterStorage() const { return *m_characters; }
 

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include <QVariantAnimation>
 
 #include <exception>
+#include <utility>
 
 namespace talevar {
 
@@ -161,7 +163,9 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
             button->setInputBlocked(false);
     });
 
-    connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &SituationChoicesView::sync);
+    GameController& controller = m_ctx.gameControllerProvider();
+    connect(&controller, &GameController::stepTaken, this, [this](const StepRecord& step) { m_step = step; });
+    connect(&controller, &GameController::stateChanged, this, &SituationChoicesView::sync);
     sync();
 }
 
@@ -229,18 +233,24 @@ void SituationChoicesView::sync() {
         if (const StoryNode* node = state.story->nodes.find(state.currentNodeId))
             text = node->text;
     }
-    const bool nodeChanged = m_synced && state.currentNodeId != m_shownNodeId;
-    m_shownNodeId = state.currentNodeId;
-    m_synced = true;
-    showDescription(text, nodeChanged);
-    rebuildChoices();
+    // Without a step the publication put a whole run in place (a start, a restore) or left it.
+    const std::optional<StepRecord> step = std::exchange(m_step, std::nullopt);
+    const bool moved = step && (step->nodeBefore != step->nodeAfter || step->chapterBefore != step->chapterAfter);
+    showDescription(text, moved);
+    const bool rebuilt = rebuildChoices();
+    if (moved || !step) {
+        m_scroll->verticalScrollBar()->setValue(0);
+        emit passageArrived();
+    }
+    if ((step || rebuilt) && !isCoveredByOverlay())
+        focusStory();
 }
 
-void SituationChoicesView::showDescription(const QString& text, bool nodeChanged) {
+void SituationChoicesView::showDescription(const QString& text, bool fadeIn) {
     const bool hadText = !m_descriptionText.isEmpty();
     m_descriptionText = text;
     m_description->setAccessibleDescription(text);
-    if (!nodeChanged || !hadText) {
+    if (!fadeIn || !hadText) {
         // Same node (an action changed the text) or nothing to fade from: show at once.
         m_description->setText(descriptionHtml(text));
         return;
@@ -276,7 +286,7 @@ void SituationChoicesView::showDescription(const QString& text, bool nodeChanged
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void SituationChoicesView::rebuildChoices() {
+bool SituationChoicesView::rebuildChoices() {
     const GameState& state = m_ctx.gameControllerProvider().state();
     const PlayerState* player = state.playerState.get();
     const StoryCampaign* story = state.story.get();
@@ -296,7 +306,7 @@ void SituationChoicesView::rebuildChoices() {
         key << choice.id << choice.text << (enabled ? QStringLiteral("1") : QStringLiteral("0")) << reason;
     }
     if (key == m_choicesKey)
-        return;
+        return false;
     const bool firstBuild = m_choicesKey.isEmpty();
     m_choicesKey = key;
 
@@ -326,8 +336,7 @@ void SituationChoicesView::rebuildChoices() {
     // Tab goes from the story text through the choices in node order.
     chainTabOrder();
     holdInput();
-    if (!firstBuild && !isCoveredByOverlay())
-        focusStory();
+    return !firstBuild;
 }
 
 void SituationChoicesView::holdInput() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/story_models.h"
+#include "core/state/step_record.h"
 
 #include <QLabel>
 #include <QList>
@@ -8,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QTimer;
 class QVBoxLayout;
@@ -19,10 +22,15 @@ class ChoiceButton;
 class OverlayScrollArea;
 
 // The situation panel of the story screen: the place, the node's description in the story
-// serif (cross-fading over 400 ms when the node changes), "AVAILABLE ACTIONS" and one
+// serif (cross-fading over 400 ms when a step moves to another node), "AVAILABLE ACTIONS" and one
 // ChoiceButton per choice of the node, locked ones greyed with their reason. Enabled choices
 // go to the controller, checks through the DiceRollDialog; keys 1 to 9 take the matching
 // enabled choice while no sheet or dialog is open. A failed step shows its error in a snack bar.
+//
+// The controller's stepTaken says what each step did: a step to another node (or chapter)
+// brings a new passage, which fades in and is shown from its top; a step that stays on its node
+// changes the text in place and keeps the reader's place. A publication without a step (a run
+// started or put back whole) is shown from its top at once.
 //
 // After every step (and when the dice dialog closes) the keyboard focus goes to the first
 // enabled choice, or to the story text when there is none. New choices ignore clicks and keys
@@ -63,13 +71,19 @@ public:
     // The story text's label, which takes the focus when no choice can.
     QLabel* storyText() const { return m_description; }
 
+signals:
+    // A new passage is shown and the panel has scrolled back to its top; a scrolling parent
+    // does the same.
+    void passageArrived();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void sync();
-    void showDescription(const QString& text, bool nodeChanged);
-    void rebuildChoices();
+    void showDescription(const QString& text, bool fadeIn);
+    // True when the buttons were replaced after the first build.
+    bool rebuildChoices();
     void takeChoice(const Choice& choice);
     bool isCoveredByOverlay() const;
     void applyStoryFont();
@@ -86,9 +100,8 @@ private:
     QPointer<QLabel> m_fadingOut;
     QVBoxLayout* m_choicesLayout = nullptr;
     QList<ChoiceButton*> m_buttons;
-    QString m_shownNodeId;
     QStringList m_choicesKey; // what the buttons show, to rebuild only on a change
-    bool m_synced = false;
+    std::optional<StepRecord> m_step; // told just before the publication it belongs to
     bool m_acceptsInput = true;
     QTimer* m_settle = nullptr;
 };

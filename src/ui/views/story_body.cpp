@@ -5,6 +5,7 @@
 #include "ui/widgets/overlay_scroll_area.h"
 
 #include <QEvent>
+#include <QScrollBar>
 
 namespace talevar {
 
@@ -20,6 +21,9 @@ StoryBody::StoryBody(AppContext& ctx, QWidget* parent) : QWidget(parent) {
     m_scene = new SceneIllustrationView(ctx, m_canvas);
     m_situation = new SituationChoicesView(ctx, false, m_canvas);
     m_scroll->setWidget(m_canvas);
+    // A new passage is read from its top; the column scrolls back there with the panel.
+    connect(m_situation, &SituationChoicesView::passageArrived, this,
+            [this] { m_scroll->verticalScrollBar()->setValue(0); });
     // The column grows with the panel's text, so a change of content re-places the halves.
     m_canvas->installEventFilter(this);
     relayout();

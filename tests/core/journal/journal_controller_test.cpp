@@ -1,6 +1,6 @@
 #include "core/journal/journal_session.h"
 #include "core/journal/run_journal.h"
-#include "core/services/data_folder.h"
+#include "core/services/data_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -303,9 +303,7 @@ TEST(RunJournalOwnership, CharactersWithCollidingFileNamesKeepTheirOwnJournals) 
 
 TEST(RunJournalOwnership, UninstallingACampaignRemovesItsJournals) {
     JournalSession s;
-    const QByteArray previous = qgetenv("TALEVAR_DATA_DIR");
-    qputenv("TALEVAR_DATA_DIR", s.data.path().toUtf8());
-    ASSERT_EQ(journalDatabasePath(), s.journalPath());
+    ASSERT_EQ(s.campaigns->paths().journal(), s.journalPath());
     JournalKey vigilKey;
     JournalKey strictKey;
     {
@@ -323,7 +321,6 @@ TEST(RunJournalOwnership, UninstallingACampaignRemovesItsJournals) {
     RunJournal journal(s.journalPath());
     EXPECT_EQ(journal.count(vigilKey), 0);
     EXPECT_EQ(journal.count(strictKey), 2);
-    qputenv("TALEVAR_DATA_DIR", previous);
 }
 
 } // namespace

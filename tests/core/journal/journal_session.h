@@ -78,8 +78,10 @@ public:
     TempDocuments docs;
     QTemporaryDir data;
     AssetBundlePtr bundle = std::make_shared<FolderAssetBundle>(fixturePath(QStringLiteral("controller")));
-    std::shared_ptr<CampaignStorageService> campaigns = std::make_shared<CampaignStorageService>(bundle);
-    std::shared_ptr<CharacterStorageService> characters = std::make_shared<CharacterStorageService>(bundle);
+    // The services keep their journal in `data`, as the application keeps it in its data folder.
+    std::shared_ptr<CampaignStorageService> campaigns =
+        std::make_shared<CampaignStorageService>(bundle, DataPaths::at(docs.path(), data.path()));
+    std::shared_ptr<CharacterStorageService> characters = std::make_shared<CharacterStorageService>(campaigns);
 };
 
 } // namespace talevar::test

@@ -118,12 +118,14 @@ TEST(CharacterFiles, AFailedSaveGivesItsReasonAndLogsIt) {
     EXPECT_FALSE(blocked.ok());
     EXPECT_FALSE(blocked.error.isEmpty());
 
-    // No characters folder can be made where a file is in the way.
+    // No characters folder can be made where a file is in the way. A service takes its
+    // folders when it is made.
     TempDocuments other;
     ASSERT_TRUE(writeFile(other.path() + "/Talevar/characters", "a file"));
-    const SaveResult noFolder = storage.saveCharacter(character("Iselle"));
+    const CharacterStorageService blockedStorage(nullptr);
+    const SaveResult noFolder = blockedStorage.saveCharacter(character("Iselle"));
     EXPECT_EQ(noFolder.error, "the characters folder cannot be created");
-    const SaveResult progress = storage.updateCharacterCampaignProgress("crypt", {}, character("Iselle"));
+    const SaveResult progress = blockedStorage.updateCharacterCampaignProgress("crypt", {}, character("Iselle"));
     EXPECT_FALSE(progress.ok());
 
     const QStringList lines = log.linesStartingWith("[CharacterStorage] Could not save ");

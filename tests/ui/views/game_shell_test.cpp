@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -340,6 +341,55 @@ TEST_F(LongStoryShellTest, TabBringsEveryChoiceIntoViewInEveryLayout) {
         ASSERT_NE(last, nullptr) << QApplication::focusWidget()->objectName().toStdString();
         EXPECT_EQ(last->choice().id, QStringLiteral("leave"));
         EXPECT_TRUE(fullyInView(last));
+    }
+}
+
+// The vertical bars of every scroll area of the story body: the panel's own, and the body's
+// (which scrolls the column).
+QList<QScrollBar*> storyBars(const GameShell& shell) {
+    QList<QScrollBar*> bars{shell.body()->scrollArea()->verticalScrollBar()};
+    for (QScrollArea* area : shell.body()->situation()->findChildren<QScrollArea*>())
+        bars.append(area->verticalScrollBar());
+    return bars;
+}
+
+TEST_F(LongStoryShellTest, ANewPassageIsShownFromItsTopAndAStepInPlaceKeepsTheReadersPlace) {
+    const struct {
+        QSize window;
+        StoryBodyLayout layout;
+    } layouts[] = {{{1280, 860}, StoryBodyLayout::SideBySide},
+                   {{1000, 860}, StoryBodyLayout::NarrowPanel},
+                   {{700, 860}, StoryBodyLayout::Column}};
+    // Played in this order from the fire: each passage is long enough to scroll in every layout.
+    const struct {
+        const char* choiceId;
+        const char* node;
+        bool fromTop;
+    } steps[] = {{"walk_shore", "shore", true},     // to another node
+                 {"follow_stakes", "shore", false}, // stays on its node
+                 {"back_to_fire", "fire", true}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(testing::Message() << l.window.width() << "x" << l.window.height());
+        showAt(l.window);
+        resizeTo(l.window);
+        ASSERT_EQ(shell.body()->currentLayout(), l.layout);
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.choiceId);
+            QList<int> before;
+            for (QScrollBar* bar : storyBars(shell)) {
+                bar->setValue(bar->maximum());
+                before.append(bar->value());
+            }
+            ASSERT_GT(*std::max_element(before.begin(), before.end()), 0) << "nothing to scroll";
+            fixture.controller().makeChoice(fixture.choice(QString::fromLatin1(step.choiceId)));
+            ASSERT_EQ(fixture.state().currentNodeId, QLatin1String(step.node));
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            QList<int> after;
+            for (QScrollBar* bar : storyBars(shell))
+                after.append(bar->value());
+            EXPECT_EQ(after, step.fromTop ? QList<int>(before.size(), 0) : before);
+        }
     }
 }
 
