@@ -1,6 +1,7 @@
 #include "core/engine/character_creation.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace talevar {
 
@@ -87,15 +88,10 @@ QString pointBuyRefusal(const AbilityScores& scores) {
     return {};
 }
 
-const std::array<QString, 4>& namedSkillKeys() {
-    static const std::array<QString, 4> keys = {QStringLiteral("sleight_of_hand"), QStringLiteral("stealth"),
-                                                QStringLiteral("perception"), QStringLiteral("athletics")};
-    return keys;
-}
-
 int* namedSkillRank(Skills& skills, const QString& key) {
     int* ranks[] = {&skills.sleightOfHand, &skills.stealth, &skills.perception, &skills.athletics};
-    for (std::size_t i = 0; i < namedSkillKeys().size(); ++i)
+    static_assert(std::size(ranks) == 4);
+    for (qsizetype i = 0; i < namedSkillKeys().size(); ++i)
         if (key == namedSkillKeys()[i])
             return ranks[i];
     return nullptr;

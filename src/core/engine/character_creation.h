@@ -2,6 +2,7 @@
 
 #include "core/engine/random_source.h"
 #include "core/models/character_models.h"
+#include "core/models/format_keys.h"
 
 #include <QList>
 #include <QString>
@@ -53,8 +54,7 @@ inline constexpr int kSkillMaxRank = 2;
 // Why the ranks are not a valid distribution (a negative rank, more than 2 in one skill, more
 // than 4 in all, any skill beyond the four named ones), or empty.
 QString skillRefusal(const Skills& skills);
-// The keys "sleight_of_hand", "stealth", "perception", "athletics" in record order.
-const std::array<QString, 4>& namedSkillKeys();
+// The named skills' keys come from namedSkillKeys() (core/models/format_keys.h), in record order.
 // The rank of a named skill key; nothing for any other key.
 int* namedSkillRank(Skills& skills, const QString& key);
 
