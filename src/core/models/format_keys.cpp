@@ -9,7 +9,7 @@ const QStringList& knownKeys(FormatObject object) {
     static const QStringList node{QStringLiteral("id"),     QStringLiteral("title"),
                                   QStringLiteral("name"),   QStringLiteral("text"),
                                   QStringLiteral("assets"), QStringLiteral("description_segments"),
-                                  QStringLiteral("choices")};
+                                  QStringLiteral("choices"), QStringLiteral("no_return")};
     static const QStringList segment{QStringLiteral("text"), QStringLiteral("condition")};
     static const QStringList choice{QStringLiteral("id"),          QStringLiteral("text"),
                                     QStringLiteral("type"),        QStringLiteral("target_node"),
@@ -34,7 +34,7 @@ const QStringList& knownKeys(FormatObject object) {
                                       QStringLiteral("description"), QStringLiteral("overview"),
                                       QStringLiteral("cover_asset"), QStringLiteral("default_character"),
                                       QStringLiteral("path"),        QStringLiteral("chapters"),
-                                      QStringLiteral("items")};
+                                      QStringLiteral("items"),       QStringLiteral("rewind")};
     static const QStringList campaignChapter{QStringLiteral("id"), QStringLiteral("number"), QStringLiteral("title"),
                                              QStringLiteral("path")};
     static const QStringList campaignItem{QStringLiteral("name"),  QStringLiteral("category"),
