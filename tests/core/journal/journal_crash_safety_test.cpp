@@ -77,11 +77,17 @@ TEST(JournalCrashSafety, EveryKillLeavesAJournalThatAgreesWithTheProgress) {
             ASSERT_TRUE(player.waitForReadyRead(30000)) << player.readAllStandardError().toStdString();
         const QByteArray first = player.readLine();
         ASSERT_TRUE(first.startsWith("ready ")) << first.toStdString();
-        const int ready = first.mid(6).trimmed().toInt();
+        // The kill comes at a random moment after the player's first completed step, so that
+        // every round plays, however slowly this machine (or a sanitizer build) runs it.
+        while (!player.canReadLine())
+            ASSERT_TRUE(player.waitForReadyRead(30000)) << player.readAllStandardError().toStdString();
+        bool stepped = false;
+        const int firstStep = player.readLine().trimmed().toInt(&stepped);
+        ASSERT_TRUE(stepped);
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
         player.kill();
         ASSERT_TRUE(player.waitForFinished(30000));
-        const int reported = lastReported(player, ready);
+        const int reported = lastReported(player, firstStep);
         highest = std::max(highest, reported);
 
         ASSERT_EQ(integrityOf(journalPath), "ok");
