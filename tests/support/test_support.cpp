@@ -66,6 +66,18 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
+int lastReportedNumber(QByteArray output, int fallback) {
+    output.truncate(output.lastIndexOf('\n') + 1);
+    int last = fallback;
+    for (const QByteArray& line : output.split('\n')) {
+        bool ok = false;
+        const int n = line.toInt(&ok);
+        if (ok)
+            last = n;
+    }
+    return last;
+}
+
 Json parse(const char* text) {
     return Json::parse(text);
 }

@@ -48,6 +48,9 @@ bool writeFile(const QString& path, const QByteArray& content);
 QByteArray readFile(const QString& path);
 // Copies every file below folder `from` to the same place below `to`, creating folders.
 void copyFolder(const QString& from, const QString& to);
+// The last whole line of `output` that is a number, else `fallback`: what a helper process killed
+// in the middle of its work last reported as done (a line the kill cut off is no report).
+int lastReportedNumber(QByteArray output, int fallback);
 // Parses JSON text written in a test (throws on bad JSON, like the readers do).
 Json parse(const char* text);
 

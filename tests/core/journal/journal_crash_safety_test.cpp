@@ -33,20 +33,6 @@ QString integrityOf(const QString& path) {
     return result;
 }
 
-// Output lines of the player: "ready <moves>", then the moves after each completed step.
-int lastReported(QProcess& player, int ready) {
-    QByteArray out = player.readAllStandardOutput();
-    out.truncate(out.lastIndexOf('\n') + 1);
-    int last = ready;
-    for (const QByteArray& line : out.split('\n')) {
-        bool ok = false;
-        const int n = line.toInt(&ok);
-        if (ok)
-            last = n;
-    }
-    return last;
-}
-
 // A process playing with a journal is killed with SIGKILL at random moments, 200 times. After
 // every kill the database passes its integrity check, no completed step is missing, and at the
 // next start the journal's last entry is the saved progress.
@@ -87,7 +73,8 @@ TEST(JournalCrashSafety, EveryKillLeavesAJournalThatAgreesWithTheProgress) {
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
         player.kill();
         ASSERT_TRUE(player.waitForFinished(30000));
-        const int reported = lastReported(player, firstStep);
+        // The player prints the moves after each completed step.
+        const int reported = test::lastReportedNumber(player.readAllStandardOutput(), firstStep);
         highest = std::max(highest, reported);
 
         ASSERT_EQ(integrityOf(journalPath), "ok");

@@ -30,20 +30,6 @@ int waitUntilReady(QProcess& saver) {
     return first.mid(6).toInt();
 }
 
-// The number of the last save the saver reported complete; a line cut off by the kill is no report.
-int lastCompletedSave(QProcess& saver, int ready) {
-    QByteArray out = saver.property("pending").toByteArray() + saver.readAllStandardOutput();
-    out.truncate(out.lastIndexOf('\n') + 1);
-    int last = ready;
-    for (const QByteArray& line : out.split('\n')) {
-        bool ok = false;
-        const int n = line.toInt(&ok);
-        if (ok)
-            last = n;
-    }
-    return last;
-}
-
 // A process saving one character over and over is killed with SIGKILL at random moments. After
 // every kill the file must read and hold exactly the last save it reported or the one it was
 // writing, never a mix, a truncated file or nothing.
@@ -69,7 +55,8 @@ TEST(CharacterSaveCrashSafety, EveryKillLeavesTheLastOrTheNextSave) {
         ASSERT_TRUE(saver.waitForFinished(30000));
         ASSERT_EQ(saver.exitStatus(), QProcess::CrashExit)
             << "the saver stopped by itself: " << saver.readAllStandardError().toStdString();
-        const int last = lastCompletedSave(saver, ready);
+        const int last = test::lastReportedNumber(
+            saver.property("pending").toByteArray() + saver.readAllStandardOutput(), ready);
 
         if (last == 0 && !QFile::exists(file))
             continue; // killed before its first save finished
