@@ -2,6 +2,7 @@
 
 #include "core/engine/character_creation.h"
 #include "core/services/character_editing.h"
+#include "core/services/campaign_storage_service.h"
 #include "core/services/character_storage_service.h"
 #include "pictures/portrait_picture.h"
 
@@ -108,7 +109,7 @@ int runNew(const CliContext& context, const QStringList& args) {
     }
 
     // Every refusal comes before anything is written: the name, then the portrait.
-    const CharacterStorageService storage(context.bundle);
+    const CharacterStorageService storage(std::make_shared<const CampaignStorageService>(context.bundle, context.paths));
     const QString nameProblem = nameRefusal(draft.name, storage.loadAllCharacters());
     if (!nameProblem.isEmpty())
         failBadInput(nameProblem);

@@ -59,9 +59,9 @@ int runJournal(const CliContext& context, const QStringList& given) {
         format = *named;
     }
 
-    const CampaignStorageService campaigns(context.bundle);
-    const CharacterStorageService characters(context.bundle);
-    const CampaignManifest campaign = campaignNamed(a.positionals().at(1), campaigns);
+    const auto campaigns = std::make_shared<const CampaignStorageService>(context.bundle, context.paths);
+    const CharacterStorageService characters(campaigns);
+    const CampaignManifest campaign = campaignNamed(a.positionals().at(1), *campaigns);
     const QString wanted = a.positionals().at(0);
     std::optional<Protagonist> hero;
     for (const Protagonist& p : characters.loadSavedUserCharacters())
