@@ -91,11 +91,11 @@ QStringList idsOf(const QString& text) {
 
 // The stored run: its JSON without the visited nodes (kept in their own column) and without
 // the character's progress in every campaign (kept in the character file), compressed.
-QByteArray packRun(const RunState& run) {
+QByteArray packRun(const RunState& run, Deflater& deflater) {
     Json j = run.toJson();
     j.erase("visited_node_ids");
     j["player"]["protagonist"]["campaign_progress"] = Json::object();
-    return qCompress(QByteArray::fromStdString(j.dump()), 9);
+    return deflater.compress(QByteArray::fromStdString(j.dump()));
 }
 
 RunState unpackRun(const QByteArray& blob, const QStringList& visited) {
@@ -228,7 +228,7 @@ bool RunJournal::append(const JournalKey& key, JournalEntry entry, const RunStat
     insert.bindKey(key)
         .bind(3, next)
         .bind(4, QString::fromStdString(entry.toJson().dump()))
-        .bindBlob(5, packRun(run))
+        .bindBlob(5, packRun(run, m_deflater))
         .bind(6, QString::fromUtf8(visited))
         .bind(7, base)
         .bind(8, qint64(entry.noReturn ? 1 : 0));

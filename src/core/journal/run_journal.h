@@ -2,6 +2,7 @@
 
 #include "core/journal/journal_entry.h"
 #include "core/models/run_state.h"
+#include "core/util/deflater.h"
 
 #include <QList>
 #include <QMutex>
@@ -80,6 +81,8 @@ private:
     JournalKey m_lastKey;
     qint64 m_lastSequence = -1;
     QStringList m_lastVisited;
+    // Packs the stored runs; used under m_lock.
+    Deflater m_deflater{9};
 };
 
 } // namespace talevar
