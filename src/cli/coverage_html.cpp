@@ -24,7 +24,7 @@ th{background:#e9e4d6}tr.zero td{color:#a3261c;font-weight:bold}
 .none{color:#5b6170;font-style:italic}.warn{color:#a3261c}
 .map{max-width:100%;border:1px solid #1d2330;background:#0f1a2e}
 .legend{display:inline-block;width:220px;height:12px;vertical-align:middle;
-background:linear-gradient(to right,LOW,HIGH);border:1px solid #1d2330}
+background:linear-gradient(to right,LOW,MID1,MID2,HIGH);border:1px solid #1d2330}
 .swatch{display:inline-block;width:12px;height:12px;vertical-align:middle;background:GREY;border:1px solid #1d2330}
 .facts span{margin-right:18px}
 </style>)";
@@ -177,15 +177,17 @@ QString runLengthChart(const ChapterCoverage& c) {
     return svg + QStringLiteral("</svg>\n");
 }
 
-QString nodesSection(const ChapterCoverage& c) {
-    QString html = QStringLiteral("<h3>Nodes</h3>\n");
+QString neverReachedSection(const ChapterCoverage& c) {
     QStringList never;
     for (const NodeCoverage& n : c.nodes)
         if (n.runs == 0)
             never.append(n.id);
-    html += never.isEmpty() ? noneLine(QStringLiteral("Every node was reached."))
-                            : QStringLiteral("<p>Never reached:</p>\n") + idList(never);
-    html += QStringLiteral("<table>\n") +
+    return never.isEmpty() ? noneLine(QStringLiteral("Every node was reached."))
+                           : QStringLiteral("<p>Never reached:</p>\n") + idList(never);
+}
+
+QString nodesSection(const ChapterCoverage& c) {
+    QString html = QStringLiteral("<h3>Nodes</h3>\n<table>\n") +
             header({QStringLiteral("Node"), QStringLiteral("Room"), QStringLiteral("Runs reaching it"),
                     QStringLiteral("Share of runs"), QStringLiteral("Visits")},
                    {2, 3, 4});
@@ -279,13 +281,14 @@ QString chapterSection(const ChapterCoverage& c, const std::shared_ptr<const Sto
                 .arg(c.words)
                 .arg(c.meanRunLength(), 0, 'f', 2)
                 .arg(c.longestRun);
-    html += nodesSection(c);
+    html += neverReachedSection(c);
     if (story)
         html += mapSection(c, story);
     html += endingsSection(c);
     html += checksSection(c);
     html += neverSection(c);
     html += QStringLiteral("<h3>Run lengths</h3>\n") + runLengthChart(c);
+    html += nodesSection(c);
     return html + QStringLiteral("</section>\n");
 }
 
@@ -294,19 +297,26 @@ QString chapterSection(const ChapterCoverage& c, const std::shared_ptr<const Sto
 QColor heatColor(qint64 visits, qint64 most) {
     if (visits <= 0 || most <= 0)
         return QColor(0x4a, 0x4a, 0x4a);
-    // On a log scale, so a room entered a few times stands apart from one never entered even
-    // beside the start room that every run enters.
-    const double t = most <= 1 ? 1.0 : std::log1p(double(visits)) / std::log1p(double(most));
-    const QColor low(0x1f, 0x4e, 0x8c);
-    const QColor high(0xc0, 0x39, 0x2b);
-    return QColor(int(std::lround(low.red() + (high.red() - low.red()) * t)),
-                  int(std::lround(low.green() + (high.green() - low.green()) * t)),
-                  int(std::lround(low.blue() + (high.blue() - low.blue()) * t)));
+    // On a square-root scale, so rooms entered now and then still stand apart beside the hub
+    // rooms that every run passes again and again. Dark enough throughout for the light labels.
+    const double t = std::sqrt(double(visits) / double(most));
+    static const QColor stops[] = {QColor(0x1f, 0x4e, 0x8c), QColor(0x1d, 0x7a, 0x6c), QColor(0xa8, 0x6f, 0x12),
+                                   QColor(0xc0, 0x39, 0x2b)};
+    const double at = t * 3;
+    const int i = std::min(int(at), 2);
+    const double f = at - i;
+    const QColor& a = stops[i];
+    const QColor& b = stops[i + 1];
+    return QColor(int(std::lround(a.red() + (b.red() - a.red()) * f)), int(std::lround(a.green() + (b.green() - a.green()) * f)),
+                  int(std::lround(a.blue() + (b.blue() - a.blue()) * f)));
 }
 
 QByteArray coverageHtml(const CoverageReport& report, const QList<std::shared_ptr<const StoryCampaign>>& stories) {
     QString style = QString::fromLatin1(kStyle);
-    style.replace(QStringLiteral("LOW"), heatColor(1, 1000).name());
+    // The ramp's stops, at a ninth and four ninths of the busiest room's visits on the square-root scale.
+    style.replace(QStringLiteral("LOW"), heatColor(1, 1000000).name());
+    style.replace(QStringLiteral("MID1"), heatColor(1, 9).name());
+    style.replace(QStringLiteral("MID2"), heatColor(4, 9).name());
     style.replace(QStringLiteral("HIGH"), heatColor(1, 1).name());
     style.replace(QStringLiteral("GREY"), heatColor(0, 1).name());
     QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
