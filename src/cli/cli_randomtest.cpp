@@ -1,8 +1,12 @@
 #include "cli/cli_randomtest.h"
 
+#include "cli/coverage_html.h"
+#include "core/coverage/coverage_collector.h"
+#include "core/coverage/coverage_json.h"
 #include "core/engine/engine_errors.h"
 #include "core/engine/reserved_choice.h"
 #include "core/engine/ultimate_game_engine.h"
+#include "core/services/atomic_file.h"
 #include "core/services/character_storage_service.h"
 
 #include <QFileInfo>
@@ -30,18 +34,32 @@ const QString kUsage =
                    "Also prints the runs that went on at 0 hit points or less, with the nodes where that\n"
                    "happened: damage never ends a run, so death has to be routed by the story itself.\n"
                    "--seed S repeats the whole test. Exit status 1 when a run met an error or got stuck, or\n"
-                   "when no run of a chapter reached an ending or the next chapter.");
+                   "when no run of a chapter reached an ending or the next chapter.\n"
+                   "\n"
+                   "--report FILE.html writes a coverage report per chapter as one self-contained page: runs\n"
+                   "and visits per node and the nodes never reached, a heat map of visits on the location map,\n"
+                   "each ending's share (a death: restart_chapter taken, or a node without choices reached at\n"
+                   "0 hit points or less; a chapter end: next_chapter; a completion: a node without choices,\n"
+                   "or next_chapter in the last chapter), each skill check's pass rate beside its DC and its\n"
+                   "chance, locked choices that never unlocked, items never obtained, flags never set, run\n"
+                   "lengths (mean, longest, a chart) and the words per chapter and in all.\n"
+                   "--report-json FILE writes the same figures as JSON. The same seed gives the same files.");
 
 struct Options {
     int runs = 1000;
     int maxSteps = 1000;
     std::uint64_t seed = 0;
+    std::optional<QString> reportHtml;
+    std::optional<QString> reportJson;
+
+    bool reports() const { return reportHtml || reportJson; }
 };
 
 struct ChapterUnderTest {
     QString file;
     std::shared_ptr<const StoryCampaign> story;
     QString replayChapter; // the --chapter argument of play; empty for a lone story file
+    bool last = true;      // next_chapter completes the campaign
 };
 
 // A problem some runs met, kept with the shortest of them so that the replay is short.
@@ -87,7 +105,12 @@ public:
         qsizetype i = 0;
         for (const auto& [key, node] : chapter.story->nodes)
             m_index.insert(key, i++);
+        if (options.reports())
+            m_coverage.emplace(*chapter.story, chapter.last);
     }
+
+    // The coverage of the runs so far; only when a report was asked for.
+    ChapterCoverage coverage() const { return m_coverage->result(m_chapter.file, m_reached); }
 
     void runAll(std::mt19937_64& seeds) {
         for (int run = 0; run < m_options.runs; ++run) {
@@ -151,12 +174,18 @@ private:
         QString where = QStringLiteral("starting_node");
         RunEnd end = Ending;
         bool downed = false;
+        qsizetype nodeIndex = -1; // in the file, for the coverage; -1 when the node is missing
         for (int step = 0;; ++step) {
             const StoryNode* node = story.nodes.find(engine.currentNodeId());
             if (!node) {
                 record(m_errors, where, missingNodeMessage(engine), diceSeed, path);
                 end = Error;
+                nodeIndex = -1;
                 break;
+            }
+            if (m_coverage) {
+                nodeIndex = m_index.value(engine.currentNodeId());
+                m_coverage->atNode(nodeIndex);
             }
             if (node->choices.isEmpty())
                 break;
@@ -174,6 +203,8 @@ private:
             for (qsizetype i = 0; i < node->choices.size(); ++i)
                 if (engine.isChoiceAvailable(node->choices.at(i)))
                     m_available.push_back(i);
+            if (m_coverage)
+                m_coverage->offered(nodeIndex, m_available);
             if (m_available.empty()) {
                 record(m_stuck, QStringLiteral("nodes.") + engine.currentNodeId(),
                        QStringLiteral("none of the %1 choices is available").arg(node->choices.size()), diceSeed, path);
@@ -193,10 +224,18 @@ private:
                     // The controller applies the choice's own actions before it leaves the chapter.
                     for (const GameAction& action : choice.actions)
                         engine.processAction(action);
+                    if (m_coverage)
+                        m_coverage->taken(nodeIndex, index, std::nullopt);
                     end = NextChapter;
                     break;
                 }
-                engine.executeChoice(choice);
+                if (m_coverage) {
+                    std::optional<RollOutcome> roll;
+                    engine.executeChoice(choice, [&roll](const RollOutcome& outcome) { roll = outcome; });
+                    m_coverage->taken(nodeIndex, index, roll);
+                } else {
+                    engine.executeChoice(choice);
+                }
             } catch (const std::exception& e) {
                 record(m_errors, where, QString::fromUtf8(e.what()), diceSeed, path);
                 end = Error;
@@ -208,7 +247,27 @@ private:
             if (it != m_index.constEnd())
                 ++m_reached[static_cast<std::size_t>(*it)];
         }
+        if (m_coverage)
+            m_coverage->ended(coverageEnd(end, engine), nodeIndex, int(path.size()));
         return end;
+    }
+
+    RunEndKind coverageEnd(RunEnd end, const UltimateGameEngine& engine) const {
+        switch (end) {
+        case Ending:
+        case Restart:
+        case NextChapter:
+            return m_coverage->endingKind(end == Ending, end == Restart,
+                                          engine.playerState().protagonist.health.current);
+        case StepLimit:
+            return RunEndKind::StepLimit;
+        case Stuck:
+            return RunEndKind::Stuck;
+        case Error:
+        case RunEndCount:
+            break;
+        }
+        return RunEndKind::Error;
     }
 
     static QString missingNodeMessage(const UltimateGameEngine& engine) {
@@ -260,6 +319,7 @@ private:
     QList<Problem> m_stuck;
     QList<Problem> m_errors;
     std::vector<qsizetype> m_available;
+    std::optional<CoverageCollector> m_coverage;
 };
 
 std::shared_ptr<const StoryCampaign> readStory(const QString& file) {
@@ -282,13 +342,26 @@ Options readOptions(const Arguments& a) {
         options.seed = parseSeed(*seed);
     else
         options.seed = (std::uint64_t(std::random_device()()) << 32) | std::random_device()();
+    options.reportHtml = a.value(QStringLiteral("--report"));
+    options.reportJson = a.value(QStringLiteral("--report-json"));
+    for (const auto* file : {&options.reportHtml, &options.reportJson})
+        if (*file && (*file)->isEmpty())
+            failBadInput(QStringLiteral("--report and --report-json need a file name"));
     return options;
+}
+
+void writeReport(const QString& file, const QByteArray& bytes) {
+    QString error;
+    if (!writeFileAtomically(file, bytes, &error))
+        failBadInput(QStringLiteral("cannot write %1: %2").arg(file, error));
+    printLine(QStringLiteral("report: %1").arg(file));
 }
 
 } // namespace
 
 int runRandomTest(const CliContext& context, const QStringList& args) {
-    const Arguments a(args, {QStringLiteral("--runs"), QStringLiteral("--seed"), QStringLiteral("--max-steps")});
+    const Arguments a(args, {QStringLiteral("--runs"), QStringLiteral("--seed"), QStringLiteral("--max-steps"),
+                             QStringLiteral("--report"), QStringLiteral("--report-json")});
     if (a.helpRequested()) {
         printLine(kUsage);
         return kExitOk;
@@ -321,10 +394,11 @@ int runRandomTest(const CliContext& context, const QStringList& args) {
                               .arg(chapter.id));
                 continue;
             }
-            chapters.append({file, readStory(file), chapter.id.isEmpty() ? chapter.path : chapter.id});
+            chapters.append({file, readStory(file), chapter.id.isEmpty() ? chapter.path : chapter.id,
+                             i == campaign->chapters.size() - 1});
         }
     } else {
-        chapters.append({path, readStory(path), QString()});
+        chapters.append({path, readStory(path), QString(), true});
     }
 
     Protagonist hero;
@@ -341,6 +415,7 @@ int runRandomTest(const CliContext& context, const QStringList& args) {
     int errors = 0;
     int stuck = 0;
     int endless = 0;
+    CoverageReport coverage{options.seed, options.runs, options.maxSteps, hero.name, {}};
     for (const ChapterUnderTest& chapter : chapters) {
         printLine(QStringLiteral("randomtest: %1: %2 runs, seed %3, at most %4 steps, character %5")
                       .arg(chapter.file)
@@ -351,6 +426,8 @@ int runRandomTest(const CliContext& context, const QStringList& args) {
         ChapterRunner runner(chapter, start, options);
         runner.runAll(seeds);
         const ChapterRunner::Report report = runner.print();
+        if (options.reports())
+            coverage.chapters.append(runner.coverage());
         errors += report.errors;
         stuck += report.stuck;
         endless += report.endless ? 1 : 0;
@@ -364,6 +441,14 @@ int runRandomTest(const CliContext& context, const QStringList& args) {
         summary += QStringLiteral(", %1 %2 without an ending")
                        .arg(endless)
                        .arg(endless == 1 ? QStringLiteral("chapter") : QStringLiteral("chapters"));
+    if (options.reportHtml) {
+        QList<std::shared_ptr<const StoryCampaign>> stories;
+        for (const ChapterUnderTest& chapter : chapters)
+            stories.append(chapter.story);
+        writeReport(*options.reportHtml, coverageHtml(coverage, stories));
+    }
+    if (options.reportJson)
+        writeReport(*options.reportJson, json::dump(coverageToJson(coverage)) + '\n');
     printLine(summary);
     return errors + stuck + endless > 0 ? kExitFindings : kExitOk;
 }

@@ -131,8 +131,9 @@ int run(QStringList args) {
     failBadInput(QStringLiteral("unknown command \"%1\" (see talevar-cli --help)").arg(name));
 }
 
-// Only map draws (text needs the font system of a GUI application); it never needs a window,
-// so it runs on the offscreen platform unless one is chosen.
+// Only map and a randomtest with an HTML report draw (text needs the font system of a GUI
+// application); they never need a window, so they run on the offscreen platform unless one is
+// chosen.
 bool commandDraws(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -142,7 +143,14 @@ bool commandDraws(int argc, char** argv) {
         }
         if (arg.startsWith("--assets="))
             continue;
-        return arg == "map";
+        if (arg == "map")
+            return true;
+        if (arg != "randomtest")
+            return false;
+        for (int j = i + 1; j < argc; ++j)
+            if (QByteArray(argv[j]) == "--report" || QByteArray(argv[j]).startsWith("--report="))
+                return true;
+        return false;
     }
     return false;
 }

@@ -108,11 +108,12 @@ qreal devicePixelRatioOf(const QPainter& painter) {
 
 // One room: octagon, glow and border, the current room's dot, then its label lines.
 void drawRoomShape(QPainter& painter, const QPointF& center, const QStringList& lines, bool isCurrent,
-                   const QImage* glow, const Palette& palette) {
+                   const QImage* glow, const Palette& palette, const QColor& fill = QColor()) {
     painter.save();
     const QPolygonF shape = octagon(center);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(palette.color(isCurrent ? ColorRole::MapCurrentRoomFill : ColorRole::MapRoomFill));
+    painter.setBrush(fill.isValid() ? fill
+                                    : palette.color(isCurrent ? ColorRole::MapCurrentRoomFill : ColorRole::MapRoomFill));
     painter.drawPolygon(shape);
     if (glow)
         painter.drawImage(QPointF(center.x() - kGlowSide / 2.0, center.y() - kGlowSide / 2.0), *glow);
@@ -175,7 +176,7 @@ MapCanvasPainter::MapCanvasPainter(const StoryCampaign& story, const MapRoomInde
 }
 
 bool MapCanvasPainter::shouldRepaint(const MapCanvasPainter& old) const {
-    if (m_visitedCount != old.m_visitedCount || !(m_palette == old.m_palette))
+    if (m_visitedCount != old.m_visitedCount || !(m_palette == old.m_palette) || m_roomFills != old.m_roomFills)
         return true;
     return m_currentNodeId != old.m_currentNodeId;
 }
@@ -185,6 +186,10 @@ void MapCanvasPainter::setPalette(const Palette& palette) {
         return;
     m_palette = palette;
     m_glow = QImage(); // drawn in the old accent
+}
+
+void MapCanvasPainter::setRoomFills(QHash<QString, QColor> fills) {
+    m_roomFills = std::move(fills);
 }
 
 QRectF MapCanvasPainter::bounds(const QSizeF& size) const {
@@ -222,7 +227,8 @@ void MapCanvasPainter::drawRoom(QPainter& painter, const Room& room, std::size_t
     if (!lines)
         lines = labelLines(room.label, labelFont(room.isCurrent));
     drawRoomShape(painter, room.center, *lines, room.isCurrent,
-                  room.isCurrent ? &glow(devicePixelRatioOf(painter)) : nullptr, m_palette);
+                  room.isCurrent ? &glow(devicePixelRatioOf(painter)) : nullptr, m_palette,
+                  m_roomFills.value(room.label));
 }
 
 const QImage& MapCanvasPainter::glow(qreal devicePixelRatio) const {
@@ -315,7 +321,8 @@ void MapCanvasPainter::drawOctagonNode(QPainter& painter, const QPointF& center,
 }
 
 QImage renderLocationMapImage(std::shared_ptr<const StoryCampaign> story, const QStringList& visitedNodeIds,
-                              const QString& currentNodeId, const Palette& palette) {
+                              const QString& currentNodeId, const Palette& palette,
+                              const QHash<QString, QColor>& roomFills) {
     const GraphLayout layout = story ? computeGraphLayout(*story, visitedNodeIds) : GraphLayout{};
     // Rooms may stand above or below the canvas: widen the picture to take them all in.
     QRectF bounds(0, 0, layout.width, layout.height);
@@ -331,6 +338,7 @@ QImage renderLocationMapImage(std::shared_ptr<const StoryCampaign> story, const 
     QPainter painter(&image);
     MapCanvasPainter map(story ? *story : StoryCampaign{}, visitedNodeIds, currentNodeId, shifted);
     map.setPalette(palette);
+    map.setRoomFills(roomFills);
     map.paint(painter, bounds.size());
     return image;
 }

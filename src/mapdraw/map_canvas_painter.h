@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -37,6 +38,9 @@ public:
     // The palette it paints with (the dark one until set).
     const Palette& palette() const { return m_palette; }
     void setPalette(const Palette& palette);
+    // Fills for rooms by name, in place of the palette's room fill (a heat map of visits);
+    // rooms left out keep the palette's.
+    void setRoomFills(QHash<QString, QColor> fills);
 
     // Draws onto a canvas of the given size; rooms and lines outside it are drawn as well.
     void paint(QPainter& painter, const QSizeF& size) const;
@@ -94,11 +98,14 @@ private:
     mutable std::vector<std::optional<QStringList>> m_labelLines; // per room, once laid out
     mutable QImage m_glow;
     Palette m_palette = Palette::dark();
+    QHash<QString, QColor> m_roomFills;
 };
 
 // The whole map of a chapter as an image for authors: the layout's canvas widened to take in
 // every room, on the palette's map background.
+// roomFills as setRoomFills.
 QImage renderLocationMapImage(std::shared_ptr<const StoryCampaign> story, const QStringList& visitedNodeIds,
-                              const QString& currentNodeId, const Palette& palette = Palette::dark());
+                              const QString& currentNodeId, const Palette& palette = Palette::dark(),
+                              const QHash<QString, QColor>& roomFills = {});
 
 } // namespace talevar
