@@ -35,7 +35,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"inspect", runInspect, "inspect story|character|campaign PATH   print a file as the application reads it", true},
+    {"inspect", runInspect, "inspect story|character|campaign|catalogue PATH   print a file as the application reads it", true},
     {"eval", runEval, "eval CONDITION [--flag N=true|false]... [--item ID]...   evaluate a condition", false},
     {"roll", runRoll, "roll FORMULA [--seed N]   roll a dice formula", false},
     {"play", runPlay,
