@@ -103,7 +103,7 @@ REFUSED = [
     ("character", "a saved run that is not an object", character_with(campaign_progress={"vault": 1})),
     ("character", "a run's seed as a number", progress_with(run_seed=42)),
     ("character", "a run's seed with a sign", progress_with(run_seed="-1")),
-    ("character", "negative run_draws", progress_with(run_draws=-1)),
+    ("character", "negative run_draws", progress_with(run_seed="7", run_draws=-1)),
     ("character", "is_completed as text", progress_with(is_completed="yes")),
     ("character", "an item's qty as text", progress_with(inventory=[{"id": "key", "qty": "2"}])),
     ("character", "an inventory item that is not an object", progress_with(inventory=["key"])),
@@ -132,6 +132,7 @@ ACCEPTED = [
     ("character", "a null protagonist", {"protagonist": None, "name": "Mara", "level": 2}),
     ("character", "a protagonist member", {"protagonist": {"name": "Mara"}, "saved_by": "app"}),
     ("character", "a skill of its own with a fraction (dropped)", character_with(skills={"lockpicking": 1.5})),
+    ("character", "run_draws without run_seed (not read)", progress_with(run_draws=-1)),
     ("character", "flags of any type", progress_with(flags={"x": 3, "y": True}, run_seed="18446744073709551615")),
     ("catalogue", "an empty list", []),
     ("catalogue", "elements that are not objects", [3, "x", {"slug": "a", "package_sha256": SHA.upper()}]),
@@ -209,7 +210,8 @@ class ShippedFilesAreValid(unittest.TestCase):
             catalogue = os.path.join(site, "api", "v1", "campaigns")
             self.assertGreater(len(read_json(catalogue)), 0)
             self.assert_valid("catalogue", [catalogue])
-            self.assertEqual(run_reader("catalogue", open(catalogue, encoding="utf-8").read())[0], 0)
+            with open(catalogue, encoding="utf-8") as f:
+                self.assertEqual(run_reader("catalogue", f.read())[0], 0)
 
 
 class SchemaAgreesWithReader(unittest.TestCase):
