@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <variant>
 
 namespace talevar::cli {
@@ -129,6 +130,9 @@ public:
     void checkStoryFile(const QString& file);
 
     int print() const;
+    int errorCount() const {
+        return static_cast<int>(std::count_if(m_findings.begin(), m_findings.end(), [](const Finding& f) { return f.isError; }));
+    }
 
 private:
     struct ReadStory {
@@ -568,6 +572,13 @@ int runCheck(const CliContext& context, const QStringList& args) {
         checker.checkStoryFile(path);
     }
     return checker.print();
+}
+
+int checkCampaignFolder(const CliContext& context, const QString& folder) {
+    ContentChecker checker(context.bundle);
+    checker.checkCampaign(folder);
+    checker.print();
+    return checker.errorCount();
 }
 
 } // namespace talevar::cli

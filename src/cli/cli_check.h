@@ -10,4 +10,8 @@ namespace talevar::cli {
 // and reports, in one pass, everything that would break or confuse a reader.
 int runCheck(const CliContext& context, const QStringList& args);
 
+// Checks a campaign folder exactly as check does and prints its report; returns the number of
+// errors found (warnings do not count).
+int checkCampaignFolder(const CliContext& context, const QString& folder);
+
 } // namespace talevar::cli

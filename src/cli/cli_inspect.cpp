@@ -1,5 +1,7 @@
 #include "cli/cli_inspect.h"
 
+#include "core/services/campaign_store_client.h"
+
 #include <QFileInfo>
 
 namespace talevar::cli {
@@ -10,12 +12,15 @@ const QString kUsage =
     QStringLiteral("usage: talevar-cli inspect story FILE\n"
                    "       talevar-cli inspect character FILE\n"
                    "       talevar-cli inspect campaign DIR\n"
+                   "       talevar-cli inspect catalogue FILE\n"
                    "\n"
                    "Prints the file as the application reads it, with every default applied, as one\n"
                    "compact JSON document on standard output.\n"
                    "  story FILE      a chapter story file (story.json or chapter.json)\n"
                    "  character FILE  a character record, or a file holding a \"protagonist\" member\n"
-                   "  campaign DIR    a campaign folder on disk (the folder holding campaign.json)");
+                   "  campaign DIR    a campaign folder on disk (the folder holding campaign.json)\n"
+                   "  catalogue FILE  a store catalogue (what a campaign server answers to /api/v1/campaigns),\n"
+                   "                  refused when the store would show nothing or could not check a package");
 
 Json optionalText(const std::optional<QString>& text) {
     return text ? json::str(*text) : Json();
@@ -120,6 +125,35 @@ Json campaignToJson(const CampaignManifest& campaign) {
     return j;
 }
 
+// The catalogue as the store reads it: a list of entries, each with the values the store shows
+// and the package check it makes. Fails when the store would show no campaigns (not a list) or
+// would refuse to install one (a package_sha256 or package_size it cannot use).
+Json catalogueToJson(const Json& catalogue) {
+    const std::optional<QList<Json>> entries = catalogEntries(catalogue);
+    if (!entries)
+        json::fail(QString(), "a list of campaigns", catalogue);
+    Json list = Json::array();
+    for (qsizetype i = 0; i < entries->size(); ++i) {
+        const CatalogEntry e = CatalogEntry::fromJson(entries->at(i));
+        if (!e.package.problem.isEmpty())
+            throw FormatError(json::indexPath(QString(), static_cast<std::size_t>(i)) + QStringLiteral(": ") +
+                              e.package.problem);
+        Json j = Json::object();
+        j["slug"] = json::str(e.slug);
+        j["id"] = json::str(e.id);
+        j["title"] = json::str(e.title);
+        j["author"] = json::str(e.author);
+        j["size"] = json::str(e.size);
+        j["description"] = json::str(e.description);
+        j["cover_url"] = optionalText(e.coverUrl);
+        j["download_url"] = json::str(e.downloadUrl);
+        j["package_sha256"] = e.package.sha256 ? json::str(QString::fromLatin1(e.package.sha256->toHex())) : Json();
+        j["package_size"] = e.package.size ? Json(static_cast<std::int64_t>(*e.package.size)) : Json();
+        list.push_back(std::move(j));
+    }
+    return list;
+}
+
 // Reading failures of the author's file end the command with the file and the JSON path.
 template <typename Read> Json readOrFail(const QString& file, Read read) {
     try {
@@ -152,7 +186,7 @@ int runInspect(const CliContext&, const QStringList& args) {
         printLine(kUsage);
         return kExitOk;
     }
-    a.expectPositionals(2, QStringLiteral("inspect story|character|campaign PATH"));
+    a.expectPositionals(2, QStringLiteral("inspect story|character|campaign|catalogue PATH"));
     const QString kind = a.positionals().at(0);
     const QString path = a.positionals().at(1);
 
@@ -167,8 +201,11 @@ int runInspect(const CliContext&, const QStringList& args) {
             failBadInput(QStringLiteral("%1: not a campaign folder").arg(path));
         const QString manifest = cleanFolderPath(path) + QStringLiteral("/campaign.json");
         printJson(readOrFail(manifest, [&] { return campaignToJson(readCampaignFolder(path)); }));
+    } else if (kind == QLatin1String("catalogue")) {
+        const QByteArray bytes = readInputFile(path);
+        printJson(readOrFail(path, [&] { return catalogueToJson(json::parse(bytes)); }));
     } else {
-        failBadInput(QStringLiteral("inspect needs story, character or campaign, not \"%1\"").arg(kind));
+        failBadInput(QStringLiteral("inspect needs story, character, campaign or catalogue, not \"%1\"").arg(kind));
     }
     return kExitOk;
 }

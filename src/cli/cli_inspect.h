@@ -6,7 +6,7 @@
 
 namespace talevar::cli {
 
-// talevar-cli inspect story|character|campaign: prints a file as the application reads it,
+// talevar-cli inspect story|character|campaign|catalogue: prints a file as the application reads it,
 // every default applied, as one compact JSON document.
 int runInspect(const CliContext& context, const QStringList& args);
 

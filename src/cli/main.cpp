@@ -7,6 +7,7 @@
 #include "cli/cli_journal.h"
 #include "cli/cli_map.h"
 #include "cli/cli_new.h"
+#include "cli/cli_pack.h"
 #include "cli/cli_play.h"
 #include "cli/cli_randomtest.h"
 #include "cli/cli_rules.h"
@@ -35,7 +36,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"inspect", runInspect, "inspect story|character|campaign PATH   print a file as the application reads it", true},
+    {"inspect", runInspect, "inspect story|character|campaign|catalogue PATH   print a file as the application reads it", true},
     {"eval", runEval, "eval CONDITION [--flag N=true|false]... [--item ID]...   evaluate a condition", false},
     {"roll", runRoll, "roll FORMULA [--seed N]   roll a dice formula", false},
     {"play", runPlay,
@@ -50,6 +51,7 @@ const Command kCommands[] = {
     {"character", runCharacter,
      "character new --name N [--class C] [--roll SEED | --point-buy S,D,C,I,W,C] [--skills K=N,...] [--portrait FILE]",
      false},
+    {"pack", runPack, "pack CAMPAIGN_DIR [-o FILE] [--force]   check a campaign folder and write it as a store package", true},
     {"store", runStore, "store list|install SLUG [--server URL]   list or install campaigns of a campaign server", true},
 };
 

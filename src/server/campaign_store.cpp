@@ -148,44 +148,6 @@ std::shared_ptr<const StoreSnapshot> CampaignStore::snapshot() {
 
 namespace {
 
-struct ScanContext {
-    QString root;         // canonical
-    QString campaignRoot; // canonical campaign folder
-    QList<PackageFile>* files = nullptr;
-};
-
-QString relativeTo(const QString& root, const QString& canonicalPath) {
-    return canonicalPath.mid(root.size() + 1);
-}
-
-// Regular files below `folder` (canonical), hidden entries left out. Symbolic links count only
-// when they lead to a file inside the campaign folder, and are then read from the file they
-// lead to; linked folders are not followed (no loops, no way out).
-template <typename WatchFolder>
-void collectFiles(const ScanContext& context, const QString& folder, const QString& prefix, WatchFolder&& watch) {
-    watch(folder);
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        const QString name = prefix + entry.fileName();
-        QString source = entry.filePath();
-        if (entry.isSymLink()) {
-            if (entry.isDir())
-                continue;
-            source = entry.canonicalFilePath();
-            if (!isInside(source, context.campaignRoot))
-                continue;
-        } else if (entry.isDir()) {
-            collectFiles(context, entry.filePath(), name + QLatin1Char('/'), watch);
-            continue;
-        }
-        FileIdentity identity;
-        if (!regularFileIdentity(source, identity))
-            continue;
-        context.files->append(PackageFile{name, relativeTo(context.root, source), identity});
-    }
-}
-
 } // namespace
 
 std::shared_ptr<const StoreSnapshot> CampaignStore::scan() {
@@ -213,12 +175,8 @@ std::shared_ptr<const StoreSnapshot> CampaignStore::scan() {
         }
         StoreCampaign campaign;
         campaign.folder = folder;
-        collectFiles(ScanContext{root, folder, &campaign.files}, folder, QString(),
-                     [&](const QString& path) { watch->add(path); });
-        // campaign.json leads the package; the rest keep a stable order.
-        std::stable_sort(campaign.files.begin(), campaign.files.end(), [](const PackageFile& a, const PackageFile& b) {
-            return std::pair(a.entryName != kManifestName, a.entryName) < std::pair(b.entryName != kManifestName, b.entryName);
-        });
+        // campaign.json leads the package; the rest follow by name.
+        campaign.files = campaignFolderFiles(root, folder, [&](const QString& path) { watch->add(path); });
         const PackageFile* manifestFile = campaign.file(kManifestName);
         if (!manifestFile) {
             skip(QStringLiteral("no campaign.json"));

@@ -2,9 +2,9 @@
 
 #include "core/json/json_reader.h"
 #include "core/models/campaign_models.h"
-#include "server/package_builder.h"
+#include "packer/package_builder.h"
 #include "server/package_cache.h"
-#include "server/safe_files.h"
+#include "packer/safe_files.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/package_builder.h"
-#include "server/safe_files.h"
+#include "packer/package_builder.h"
+#include "packer/safe_files.h"
 
 #include <QByteArray>
 #include <QList>

@@ -69,7 +69,7 @@ TEST(InspectErrors, UnreadableInputExitsTwoWithTheFileAndTheJsonPath) {
          "error: missing_folder: not a campaign folder\n"},
         {"unknown kind",
          {QStringLiteral("spell"), QStringLiteral("x")},
-         "error: inspect needs story, character or campaign, not \"spell\"\n"},
+         "error: inspect needs story, character, campaign or catalogue, not \"spell\"\n"},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);

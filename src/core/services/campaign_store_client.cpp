@@ -165,6 +165,16 @@ CatalogEntry CatalogEntry::fromJson(const Json& entry) {
     return e;
 }
 
+std::optional<QList<Json>> catalogEntries(const Json& catalogue) {
+    if (!catalogue.is_array())
+        return std::nullopt;
+    QList<Json> entries;
+    for (const Json& element : catalogue)
+        if (element.is_object())
+            entries.append(element);
+    return entries;
+}
+
 QString CatalogEntry::byline() const {
     return QStringLiteral("By ") + author + QStringLiteral(" • ") + size;
 }
@@ -245,13 +255,10 @@ void CatalogRequest::onReplyFinished() {
             throw std::runtime_error(reply->errorString().toStdString());
         const QString text = decodeCatalogBody(m_body, reply->header(QNetworkRequest::ContentTypeHeader).toString());
         m_body.clear();
-        const Json json = json::parse(text.toUtf8());
-        if (!json.is_array())
+        std::optional<QList<Json>> read = catalogEntries(json::parse(text.toUtf8()));
+        if (!read)
             return finish({});
-        // Entries are meant to be objects; anything else could not be shown as a card.
-        for (const Json& element : json)
-            if (element.is_object())
-                entries.append(element);
+        entries = std::move(*read);
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Failed to fetch remote catalog from ") + m_base + QStringLiteral(": ") +
                 QString::fromUtf8(e.what()));

@@ -68,6 +68,10 @@ struct CatalogEntry {
     QString byline() const;
 };
 
+// The entries of a decoded catalogue: its elements that are objects (nothing else could be
+// shown as a card), or nothing when the catalogue is not a list.
+std::optional<QList<Json>> catalogEntries(const Json& catalogue);
+
 // One GET of <base>/api/v1/campaigns. Never fails: finished() always comes, once, with the
 // entries, or an empty list after a problem (logged as "Failed to fetch remote catalog from
 // <base>: <error>" for transport, time-limit, size-limit and decoding errors; a status other

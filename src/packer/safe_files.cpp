@@ -1,4 +1,4 @@
-#include "server/safe_files.h"
+#include "packer/safe_files.h"
 
 #include <QFile>
 #include <QStringList>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace talevar::server {
+namespace talevar {
 
 namespace {
 
@@ -94,4 +94,4 @@ UniqueFd openRegularBelow(int folderFd, const QString& relativePath, const FileI
     return file;
 }
 
-} // namespace talevar::server
+} // namespace talevar

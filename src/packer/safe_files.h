@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace talevar::server {
+namespace talevar {
 
 // What a scan saw of a file, compared again when the file is opened for sending, so that a
 // file swapped for another (or for a link) between the scan and the read is never sent.
@@ -50,4 +50,4 @@ UniqueFd openRegularBelow(int folderFd, const QString& relativePath, const FileI
 // Opens a folder to serve as the handle openRegularBelow starts from. Invalid on failure.
 UniqueFd openFolder(const QString& path);
 
-} // namespace talevar::server
+} // namespace talevar

@@ -1,15 +1,18 @@
-#include "server/package_builder.h"
+#include "packer/package_builder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
-namespace talevar::server {
+namespace talevar {
 
 namespace {
 
@@ -76,8 +79,7 @@ struct FileSource {
             auto* stat = static_cast<zip_stat_t*>(data);
             zip_stat_init(stat);
             stat->size = static_cast<zip_uint64_t>(self->file.identity.size);
-            stat->mtime = static_cast<time_t>(self->file.identity.modifiedNs / 1000000000);
-            stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            stat->valid |= ZIP_STAT_SIZE;
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
@@ -96,7 +98,60 @@ struct FileSource {
     }
 };
 
+// Every entry's time in MS-DOS form: 1980-01-01 00:00. Set as it is stored, so that no time
+// zone comes into it.
+constexpr zip_uint16_t kEntryDosDate = (0 << 9) | (1 << 5) | 1;
+constexpr zip_uint16_t kEntryDosTime = 0;
+// A regular file, read-write for its owner and readable by everyone (Unix mode 0100644).
+constexpr zip_uint32_t kEntryAttributes = zip_uint32_t{0100644} << 16;
+
+bool isInside(const QString& canonicalPath, const QString& canonicalFolder) {
+    return canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
+}
+
+void collectFiles(const QString& root, const QString& campaignRoot, const QString& folder, const QString& prefix,
+                  const std::function<void(const QString&)>& onFolder, QList<PackageFile>& files) {
+    if (onFolder)
+        onFolder(folder);
+    // Without QDir::Hidden, names starting with '.' are not listed.
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString name = prefix + entry.fileName();
+        QString source = entry.filePath();
+        if (entry.isSymLink()) {
+            if (entry.isDir())
+                continue;
+            source = entry.canonicalFilePath();
+            if (!isInside(source, campaignRoot))
+                continue;
+        } else if (entry.isDir()) {
+            collectFiles(root, campaignRoot, entry.filePath(), name + QLatin1Char('/'), onFolder, files);
+            continue;
+        }
+        FileIdentity identity;
+        if (!regularFileIdentity(source, identity))
+            continue;
+        files.append(PackageFile{name, source.mid(root.size() + 1), identity});
+    }
+}
+
 } // namespace
+
+QList<PackageFile> campaignFolderFiles(const QString& root, const QString& campaignFolder,
+                                       const std::function<void(const QString&)>& onFolder) {
+    QList<PackageFile> files;
+    collectFiles(root, campaignFolder, campaignFolder, QString(), onFolder, files);
+    sortPackageFiles(files);
+    return files;
+}
+
+void sortPackageFiles(QList<PackageFile>& files) {
+    const QString manifest = QString::fromLatin1(kPackageManifestName);
+    std::stable_sort(files.begin(), files.end(), [&](const PackageFile& a, const PackageFile& b) {
+        return std::pair(a.entryName != manifest, a.entryName) < std::pair(b.entryName != manifest, b.entryName);
+    });
+}
 
 void buildPackage(int rootFd, const QList<PackageFile>& files, const QString& targetPath) {
     int errorCode = 0;
@@ -126,8 +181,10 @@ void buildPackage(int rootFd, const QList<PackageFile>& files, const QString& ta
             }
             const auto entry = static_cast<zip_uint64_t>(index);
             zip_set_file_compression(archive, entry, isCompressedPicture(file.entryName) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
-            // The folder's own times, so the same folder always gives the same package.
-            zip_file_set_mtime(archive, entry, static_cast<time_t>(file.identity.modifiedNs / 1000000000), 0);
+            // Fixed times and permissions: the package depends on the files' names and bytes alone.
+            if (zip_file_set_dostime(archive, entry, kEntryDosTime, kEntryDosDate, 0) < 0 ||
+                zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX, kEntryAttributes) < 0)
+                failZip(QStringLiteral("cannot add %1 to the package").arg(file.entryName), zip_get_error(archive));
         }
         // libzip reads every source here, into a temporary file it renames to the target.
         if (zip_close(archive) < 0) {
@@ -141,4 +198,4 @@ void buildPackage(int rootFd, const QList<PackageFile>& files, const QString& ta
     }
 }
 
-} // namespace talevar::server
+} // namespace talevar
