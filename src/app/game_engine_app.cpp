@@ -78,6 +78,14 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
     connect(help, &QShortcut::activatedAmbiguously, this, &GameEngineApp::showKeyboardHelp);
 }
 
+void GameEngineApp::bringToFront() {
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 void GameEngineApp::showKeyboardHelp() {
     if (ModalSheet::topSheet(this))
         return;

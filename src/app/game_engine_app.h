@@ -26,6 +26,9 @@ public:
     bool hasResumed() const { return m_resumed; }
     // Opens the keyboard help in a sheet (nothing when one is open already).
     void showKeyboardHelp();
+    // Shows the window in front of the others, restored when it was minimised (another start
+    // of the application asked for it).
+    void bringToFront();
 
 signals:
     // The start-up resume has run (whether or not a session was resumed).
