@@ -191,13 +191,19 @@ int main(int argc, char** argv) {
         takeScreenshotAfterResume(window, parser.value(options.screenshot), sheet);
     }
     QObject::connect(&instance, &talevar::InstanceGuard::messageReceived, &window,
-                     [&window](const talevar::InstanceMessage&) { window.bringToFront(); });
+                     [&window](const talevar::InstanceMessage& message) {
+                         window.bringToFront();
+                         window.openFiles(message.absoluteFiles());
+                     });
     window.show();
     // The icon and the watch on the campaigns folder wait for the first frame: decoding the icon
     // and handing every size to the window system, or listing the campaign folders, would delay it.
-    QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &app, [&context] {
+    // Package files named on the command line are offered once the library is up.
+    const QStringList files = talevar::InstanceMessage{QDir::currentPath(), parser.positionalArguments()}.absoluteFiles();
+    QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &app, [&context, &window, files] {
         QApplication::setWindowIcon(applicationIcon());
         context.keepCampaignListCurrent();
+        window.openFiles(files);
     });
     if (parser.isSet(options.startupTime)) {
         // The library counts as painted once its campaign list has loaded (or failed) and is drawn.
