@@ -8,11 +8,16 @@
 #include "ui/views/ending_view.h"
 #include "ui/views/game_shell.h"
 #include "ui/views/keyboard_help_view.h"
+#include "ui/views/package_file_install.h"
 #include "ui/widgets/dynamic_asset_image.h"
 #include "ui/widgets/modal_sheet_helper.h"
 #include "ui/widgets/page_stack.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
@@ -46,6 +51,7 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
         DynamicAssetImage::decodeAhead(bundle, covers);
     });
     setWindowTitle(QStringLiteral("Talevar: Interactive Non-Fiction"));
+    setAcceptDrops(true);
     resize(kDefaultSize);
     // The snapshot is whole here, so the first page is built at once.
     m_showingShell = m_ctx.gameControllerProvider().state().isInGame;
@@ -76,6 +82,62 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
     connect(help, &QShortcut::activated, this, &GameEngineApp::showKeyboardHelp);
     // "?" may arrive both with and without Shift on one layout, which the shortcut sees as ambiguous.
     connect(help, &QShortcut::activatedAmbiguously, this, &GameEngineApp::showKeyboardHelp);
+}
+
+void GameEngineApp::openFiles(const QStringList& paths) {
+    m_pendingFiles += paths;
+    openNextFile();
+}
+
+void GameEngineApp::openNextFile() {
+    if (m_offeringFile || m_pendingFiles.isEmpty())
+        return;
+    PackageFileInstall* job = PackageFileInstall::start(m_ctx, this, m_pendingFiles.takeFirst());
+    if (!job)
+        return;
+    m_offeringFile = true;
+    connect(job, &QObject::destroyed, this, [this] {
+        m_offeringFile = false;
+        openNextFile();
+    });
+}
+
+namespace {
+
+// The local package files a drag carries; empty when it carries anything else.
+QStringList droppedPackages(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile() || !isCampaignPackageFileName(url.toLocalFile()))
+            return {};
+        files << url.toLocalFile();
+    }
+    return files;
+}
+
+} // namespace
+
+void GameEngineApp::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedPackages(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void GameEngineApp::dropEvent(QDropEvent* event) {
+    const QStringList files = droppedPackages(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    openFiles(files);
+}
+
+void GameEngineApp::bringToFront() {
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
 }
 
 void GameEngineApp::showKeyboardHelp() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
 namespace talevar {
 
@@ -26,6 +27,12 @@ public:
     bool hasResumed() const { return m_resumed; }
     // Opens the keyboard help in a sheet (nothing when one is open already).
     void showKeyboardHelp();
+    // Shows the window in front of the others, restored when it was minimised (another start
+    // of the application asked for it).
+    void bringToFront();
+    // Offers to install each campaign package file in turn (a confirmation for each); paths
+    // that are no package say so in a snack bar.
+    void openFiles(const QStringList& paths);
 
 signals:
     // The start-up resume has run (whether or not a session was resumed).
@@ -34,17 +41,24 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Campaign packages dropped on the window are offered for install.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void sync();
     void showLibrary();
     void setPage(QWidget* page);
     void resumeLastSession();
+    void openNextFile();
 
     AppContext& m_ctx;
     bool m_showingShell = false;
     bool m_resumeScheduled = false;
     bool m_resumed = false;
+    // Package files waiting for their confirmation, one at a time.
+    QStringList m_pendingFiles;
+    bool m_offeringFile = false;
 };
 
 } // namespace talevar

@@ -8,6 +8,7 @@
 #include "core/services/asset_bundle.h"
 #include "core/services/campaign_storage_service.h"
 #include "core/services/data_paths.h"
+#include "core/services/instance_guard.h"
 #include "core/state/app_context.h"
 #include "core/state/game_controller.h"
 #include "core/state/providers.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QIcon>
 #include <QImageReader>
 #include <QLocale>
@@ -24,6 +26,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -76,6 +79,8 @@ struct CommandLine {
         parser.addOption(screenshot);
         parser.addOption(openSheet);
         parser.addOption(startupTime);
+        parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Campaign packages to install."),
+                                     QStringLiteral("[file...]"));
     }
 
     const QCommandLineOption screenshot{
@@ -101,6 +106,26 @@ bool asksForHelpOrVersion(int argc, char** argv) {
     return false;
 }
 
+// Another Talevar owns the data folder: hands it this start's files, so that it comes to the
+// front and opens them. The exit status to end with, or nothing when that instance ended
+// meanwhile and this one now owns the folder and starts as usual.
+std::optional<int> handOverToRunningInstance(talevar::InstanceGuard& instance, int argc, char** argv) {
+    QCoreApplication core(argc, argv);
+    QCommandLineParser parser;
+    const CommandLine options(parser);
+    parser.process(core); // a bad option ends the program here, as it would in the owner
+    switch (instance.handOver({QDir::currentPath(), parser.positionalArguments()})) {
+    case talevar::InstanceGuard::HandOver::Delivered:
+        return 0;
+    case talevar::InstanceGuard::HandOver::Failed:
+        std::fprintf(stderr, "Talevar is already running on this data folder but does not answer\n");
+        return 1;
+    case talevar::InstanceGuard::HandOver::Claimed:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +146,13 @@ int main(int argc, char** argv) {
     // The folders are resolved here, once; everything below is handed them.
     const talevar::DataPaths paths = talevar::DataPaths::fromEnvironment();
     const QString dataFolder = paths.data().value_or(QString());
+    // One application per data folder: two would overwrite each other's saves. Checked before
+    // anything opens the folder's files; a later start hands over and ends.
+    talevar::InstanceGuard instance(dataFolder);
+    if (instance.claim() == talevar::InstanceGuard::Claim::Taken) {
+        if (const std::optional<int> status = handOverToRunningInstance(instance, argc, argv))
+            return *status;
+    }
     talevar::EarlyStart early(dataFolder);
     QApplication app(argc, argv);
     // Opened before anything else runs and kept open until the process ends. Taken before the
@@ -134,6 +166,7 @@ int main(int argc, char** argv) {
     const CommandLine options(parser);
     parser.process(app);
     const talevar::SessionBusWarmUp sessionBus;
+    instance.listen();
 
     talevar::theme::applyTheme(app);
 
@@ -157,11 +190,21 @@ int main(int argc, char** argv) {
         }
         takeScreenshotAfterResume(window, parser.value(options.screenshot), sheet);
     }
+    QObject::connect(&instance, &talevar::InstanceGuard::messageReceived, &window,
+                     [&window](const talevar::InstanceMessage& message) {
+                         window.bringToFront();
+                         window.openFiles(message.absoluteFiles());
+                     });
     window.show();
-    // The icon waits for the first frame: decoding it and handing every size to the window
-    // system would delay that frame.
-    QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &app,
-                     [] { QApplication::setWindowIcon(applicationIcon()); });
+    // The icon and the watch on the campaigns folder wait for the first frame: decoding the icon
+    // and handing every size to the window system, or listing the campaign folders, would delay it.
+    // Package files named on the command line are offered once the library is up.
+    const QStringList files = talevar::InstanceMessage{QDir::currentPath(), parser.positionalArguments()}.absoluteFiles();
+    QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &app, [&context, &window, files] {
+        QApplication::setWindowIcon(applicationIcon());
+        context.keepCampaignListCurrent();
+        window.openFiles(files);
+    });
     if (parser.isSet(options.startupTime)) {
         // The library counts as painted once its campaign list has loaded (or failed) and is drawn.
         talevar::CampaignListProvider& campaigns = context.campaignListProvider();

@@ -4,6 +4,7 @@
 #include "cli/cli_check.h"
 #include "cli/cli_common.h"
 #include "cli/cli_inspect.h"
+#include "cli/cli_install.h"
 #include "cli/cli_journal.h"
 #include "cli/cli_map.h"
 #include "cli/cli_new.h"
@@ -52,6 +53,7 @@ const Command kCommands[] = {
      "character new --name N [--class C] [--roll SEED | --point-buy S,D,C,I,W,C] [--skills K=N,...] [--portrait FILE]",
      false},
     {"pack", runPack, "pack CAMPAIGN_DIR [-o FILE] [--force]   check a campaign folder and write it as a store package", true},
+    {"install", runInstall, "install FILE   install a campaign package file (.talevar or .zip)", true},
     {"store", runStore, "store list|install SLUG [--server URL]   list or install campaigns of a campaign server", true},
 };
 

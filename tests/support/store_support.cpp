@@ -243,6 +243,75 @@ QByteArray campaignPackage(const QString& slug, const QString& title) {
     return makeZip({{QStringLiteral("campaign.json"), manifest}, {QStringLiteral("chapter_01/story.json"), story}});
 }
 
+namespace {
+
+// campaign.json of a one-chapter campaign "keep" with this title.
+QByteArray hostileManifest(const char* title) {
+    return QStringLiteral(R"({"id":"keep","slug":"keep","title":"%1","chapters":[{"id":"c1","number":1,"title":"One"}]})")
+        .arg(QString::fromUtf8(title))
+        .toUtf8();
+}
+
+} // namespace
+
+// A package whose last entry holds far more than it declares: a real zip bomb in small.
+QByteArray lyingZipBomb() {
+    QByteArray zip = makeZip({{QStringLiteral("campaign.json"), hostileManifest("Bomb")},
+                              {QStringLiteral("bomb.bin"), QByteArray(8 << 20, '\0')}});
+    setDeclaredSize(zip, QStringLiteral("bomb.bin"), 1000);
+    return zip;
+}
+
+namespace {
+
+QByteArray tooManyEntries() {
+    QList<ZipItem> items{{QStringLiteral("campaign.json"), hostileManifest("Many")}};
+    for (int i = 0; i < 10000; ++i)
+        items.append({QStringLiteral("f/%1").arg(i), QByteArray()});
+    return makeZip(items);
+}
+
+} // namespace
+
+QList<HostilePackage> hostilePackages() {
+    const QByteArray good = campaignPackage(QStringLiteral("keep"), QStringLiteral("Keep Again"));
+    QByteArray declaredBomb = good;
+    setDeclaredSize(declaredBomb, QStringLiteral("chapter_01/story.json"), 0xFFFFFFF0u);
+    QByteArray twoOfOneName = makeZip({{QStringLiteral("campaign.json"), hostileManifest("K")},
+                                       {QStringLiteral("chapter_01/a.json"), "1"},
+                                       {QStringLiteral("chapter_01/b.json"), "2"}});
+    renameEntry(twoOfOneName, QStringLiteral("chapter_01/b.json"), QStringLiteral("chapter_01/a.json"));
+    // 0xFFFFFFFF says "the real size is in the ZIP64 record", which this file lacks.
+    QByteArray zip64Marker = good;
+    setDeclaredSize(zip64Marker, QStringLiteral("chapter_01/story.json"), 0xFFFFFFFFu);
+
+    return {
+        {"truncated zip", good.left(good.size() / 2), "Not a zip archive"},
+        {"garbage", QByteArray("this is not a zip file at all"), "Not a zip archive"},
+        {"empty body", QByteArray(), "Not a zip archive"},
+        {"no campaign.json", makeZip({{QStringLiteral("chapter_01/story.json"), "{}"}}),
+         "The package has no campaign.json at its root."},
+        {"campaign.json in a sub-folder only", makeZip({{QStringLiteral("keep/campaign.json"), hostileManifest("K")}}),
+         "The package has no campaign.json at its root."},
+        {"broken campaign.json", makeZip({{QStringLiteral("campaign.json"), "{\"title\":"}}),
+         "The package's campaign.json cannot be read: invalid JSON..."},
+        {"campaign.json of the wrong shape", makeZip({{QStringLiteral("campaign.json"), "{\"title\":3}"}}),
+         "The package's campaign.json cannot be read: title..."},
+        {"declared sizes over the bound", declaredBomb,
+         "The package would unpack to more than 1 GiB, the most a campaign may take."},
+        {"real sizes over the declared ones", lyingZipBomb(),
+         "The package is damaged: bomb.bin holds more data than its declared size."},
+        {"too many entries", tooManyEntries(), "The package holds 10001 entries; a campaign may hold at most 10000."},
+        {"two entries of one name", twoOfOneName, "The package is damaged: two of its entries have the same name."},
+        {"a size kept in a missing ZIP64 record", zip64Marker,
+         "The package is damaged: an entry marks its size as kept in a ZIP64 record, and the package has no such "
+         "record."},
+        {"a file where the campaign has a folder",
+         makeZip({{QStringLiteral("campaign.json"), hostileManifest("K")}, {QStringLiteral("chapter_01"), "file"}}),
+         "The package holds a file where the installed campaign has the folder chapter_01."},
+    };
+}
+
 QMap<QString, QByteArray> folderSnapshot(const QString& root) {
     QMap<QString, QByteArray> files;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,

@@ -129,6 +129,19 @@ void renameEntry(QByteArray& zip, const QString& from, const QString& to);
 // A small campaign package: campaign.json with the slug and title, and chapter_01/story.json.
 QByteArray campaignPackage(const QString& slug, const QString& title);
 
+// A package whose last entry holds far more data than it declares: a real zip bomb in small.
+QByteArray lyingZipBomb();
+
+// A package no install may write a byte of, and the message it fails with (the whole message,
+// or its start when it ends in "..."). Installed over a campaign "keep" that has a folder
+// chapter_01, as campaignPackage("keep", ...) makes it; default limits.
+struct HostilePackage {
+    const char* name;
+    QByteArray zip;
+    const char* message;
+};
+QList<HostilePackage> hostilePackages();
+
 // Every file and folder below root with the file contents ("<folder>" for a folder), to compare
 // a folder before and after. Empty when root does not exist.
 QMap<QString, QByteArray> folderSnapshot(const QString& root);

@@ -118,7 +118,7 @@ void readEntry(zip_t* archive, const PackageEntry& entry, std::vector<char>& buf
             QStringLiteral("The package is damaged: %1 holds less data than its declared size.").arg(entry.name));
 }
 
-void checkManifest(zip_t* archive, const PackageEntry& manifest, const PackageLimits& limits) {
+CampaignManifest checkManifest(zip_t* archive, const PackageEntry& manifest, const PackageLimits& limits) {
     if (manifest.size > limits.maxManifestBytes)
         throw PackageError(QStringLiteral("The package's campaign.json is larger than %1, too large for a campaign "
                                           "manifest.")
@@ -127,7 +127,7 @@ void checkManifest(zip_t* archive, const PackageEntry& manifest, const PackageLi
     std::vector<char> buffer(kCopyChunk);
     readEntry(archive, manifest, buffer, [&text](const char* data, zip_int64_t n) { text.append(data, n); });
     try {
-        CampaignManifest::fromJson(json::parse(text), QString(), false);
+        return CampaignManifest::fromJson(json::parse(text), QString(), false);
     } catch (const std::exception& e) {
         throw PackageError(QStringLiteral("The package's campaign.json cannot be read: ") + QString::fromUtf8(e.what()));
     }
@@ -182,7 +182,7 @@ PackagePlan validateCampaignPackage(const QString& zipPath, const PackageLimits&
     }
     if (!manifest)
         throw PackageError(QStringLiteral("The package has no campaign.json at its root."));
-    checkManifest(archive.get(), *manifest, limits);
+    plan.manifest = checkManifest(archive.get(), *manifest, limits);
     return plan;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/models/campaign_models.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,6 +46,7 @@ struct PackagePlan {
     QList<PackageEntry> entries; // in stored order
     QStringList skipped;         // unsafe names (absolute, "..", backslash, drive) and links
     std::int64_t totalBytes = 0; // declared sum over the file entries written
+    CampaignManifest manifest;   // the package's campaign.json, as read when it was checked
 };
 
 // True for an entry name that stays below the campaign folder: not empty, not absolute, no

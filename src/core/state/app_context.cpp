@@ -2,6 +2,7 @@
 
 #include "core/services/campaign_storage_service.h"
 #include "core/services/character_storage_service.h"
+#include "core/state/campaign_folder_watcher.h"
 #include "core/state/game_controller.h"
 
 #include <QNetworkAccessManager>
@@ -53,6 +54,15 @@ QNetworkAccessManager& AppContext::network() {
 void AppContext::setCampaignListLoaded(CampaignListHook hook) {
     const std::lock_guard lock(m_campaignListLoaded->mutex);
     m_campaignListLoaded->hook = std::move(hook);
+}
+
+void AppContext::keepCampaignListCurrent() {
+    const std::optional<QString> folder = paths().campaigns();
+    if (m_campaignsWatcher || !folder)
+        return;
+    m_campaignsWatcher = std::make_unique<CampaignFolderWatcher>(*folder);
+    QObject::connect(m_campaignsWatcher.get(), &CampaignFolderWatcher::changed, m_campaignList.get(),
+                     [list = m_campaignList.get()] { list->refresh(); });
 }
 
 } // namespace talevar

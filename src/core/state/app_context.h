@@ -13,6 +13,7 @@ class QNetworkAccessManager;
 
 namespace talevar {
 
+class CampaignFolderWatcher;
 class CampaignStorageService;
 class CharacterStorageService;
 class GameController;
@@ -45,6 +46,10 @@ public:
     // already under way may still call the previous one.
     using CampaignListHook = std::function<void(const QList<CampaignManifest>&)>;
     void setCampaignListLoaded(CampaignListHook hook);
+    // From now on the campaign list refreshes itself, without a flash of loading, whenever
+    // campaigns appear in or go from the campaigns folder by other means than this process.
+    // Does nothing without a documents folder, or when called again.
+    void keepCampaignListCurrent();
     CharacterListProviderFamily& characterListProvider() { return m_characterLists; }
     // The one network manager of the store and of network pictures; made and used on the UI thread.
     QNetworkAccessManager& network();
@@ -61,6 +66,7 @@ private:
     struct SharedHook;
     std::shared_ptr<SharedHook> m_campaignListLoaded;
     std::unique_ptr<CampaignListProvider> m_campaignList;
+    std::unique_ptr<CampaignFolderWatcher> m_campaignsWatcher;
     CharacterListProviderFamily m_characterLists;
     ReaderSettings m_readerSettings;
 };

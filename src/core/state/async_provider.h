@@ -6,6 +6,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -49,21 +50,27 @@ public:
     // Starts the first load; later calls do nothing until the value is invalidated.
     void watch() {
         if (!m_started)
-            load();
+            load(false);
     }
     // Drops the value and loads again.
-    void invalidate() { load(); }
+    void invalidate() { load(false); }
+    // Loads again while the value stays on show: status() stays Loaded and changed() fires once
+    // the new value is in, and not at all when it equals the old one. Like invalidate() while
+    // there is no value yet.
+    void refresh() { load(m_status == AsyncStatus::Loaded); }
 
     // The value while status() is Loaded.
     const std::optional<T>& value() const { return m_value; }
 
 private:
-    void load() {
+    void load(bool quietly) {
         m_started = true;
         const int generation = ++m_generation;
-        m_status = AsyncStatus::Loading;
-        m_error.clear();
-        emit changed();
+        if (!quietly) {
+            m_status = AsyncStatus::Loading;
+            m_error.clear();
+            emit changed();
+        }
         QPointer<AsyncProviderBase> self(this);
         Loader loader = m_loader;
         QThreadPool::globalInstance()->start([self, loader, generation]() {
@@ -92,6 +99,10 @@ private:
     }
 
     void finish(std::optional<T> result, const QString& failure) {
+        if constexpr (std::equality_comparable<T>) {
+            if (m_status == AsyncStatus::Loaded && result && m_value == result)
+                return;
+        }
         m_value = std::move(result);
         m_status = m_value ? AsyncStatus::Loaded : AsyncStatus::Failed;
         m_error = m_value ? QString() : failure;

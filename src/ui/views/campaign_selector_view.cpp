@@ -10,6 +10,7 @@
 #include "ui/views/campaign_store_modal.h"
 #include "ui/views/character_selector_view.h"
 #include "ui/views/character_sheet_view.h"
+#include "ui/views/package_file_install.h"
 #include "ui/widgets/dynamic_asset_image.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/flow_layout.h"
@@ -23,8 +24,10 @@
 #include "ui/widgets/wrap_row.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,6 +79,13 @@ CampaignSelectorView::CampaignSelectorView(AppContext& ctx, std::optional<Protag
                                               QStringLiteral("campaignStoreButton"));
     connect(store, &QToolButton::clicked, this, &CampaignSelectorView::openStore);
     m_storeButton = store;
+    QToolButton* fromFile = bar->addActionButton(QStringLiteral("folder_open"), QStringLiteral("Install from file…"),
+                                                 QStringLiteral("installFromFileButton"));
+    connect(fromFile, &QToolButton::clicked, this, &CampaignSelectorView::installFromFile);
+    auto* openShortcut = new QShortcut(QKeySequence::Open, this);
+    openShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    openShortcut->setWhatsThis(QStringLiteral("Install a campaign from a package file"));
+    connect(openShortcut, &QShortcut::activated, this, &CampaignSelectorView::installFromFile);
     if (m_character) {
         connect(bar->addActionButton(QStringLiteral("health_and_safety"), QStringLiteral("Character"),
                                      QStringLiteral("characterButton")),
@@ -94,6 +104,13 @@ CampaignSelectorView::CampaignSelectorView(AppContext& ctx, std::optional<Protag
 }
 
 CampaignSelectorView::~CampaignSelectorView() = default;
+
+void CampaignSelectorView::installFromFile() {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Install from file"), QString(),
+                                                      QStringLiteral("Campaign packages (*.talevar *.zip)"));
+    if (!path.isEmpty())
+        PackageFileInstall::start(m_ctx, window(), path);
+}
 
 void CampaignSelectorView::rebuildBody() {
     CampaignListProvider& campaigns = m_ctx.campaignListProvider();

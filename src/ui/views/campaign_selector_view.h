@@ -50,6 +50,8 @@ private:
     void openCharacterSelection();
     // Opens the campaign store; an install there reloads the campaign list.
     void openStore();
+    // Asks for a campaign package file and offers to install it.
+    void installFromFile();
     void openCharacterSheet();
     void uninstall(const CampaignManifest& campaign);
 

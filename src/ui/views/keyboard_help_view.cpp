@@ -26,6 +26,7 @@ QList<ShortcutHelpSection> keyboardShortcutHelp() {
         {QStringLiteral("Campaign library and character pages"),
          {
              {QStringLiteral("Escape"), QStringLiteral("Go back a page")},
+             {QStringLiteral("Ctrl+O"), QStringLiteral("Install a campaign from a package file")},
          }},
         {QStringLiteral("Story"),
          {

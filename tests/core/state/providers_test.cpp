@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 using namespace talevar;
@@ -128,3 +129,48 @@ TEST(CharacterListProviderFamily, CampaignDefaultComesFirstAsItsSavedCopyAndMemb
 }
 
 } // namespace
+
+namespace {
+
+// Spins the event loop until `done` holds (at most 5 s).
+bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+} // namespace
+
+// A refresh keeps the value on show while it loads, and tells only of a value that changed.
+TEST(AsyncProvider, RefreshKeepsTheValueShownAndTellsOnlyOfAChange) {
+    std::atomic<int> value = 1;
+    std::atomic<int> calls = 0;
+    AsyncProvider<int> provider([&] {
+        ++calls;
+        return value.load();
+    });
+    provider.watch();
+    ASSERT_TRUE(waitSettled(provider));
+    QList<AsyncStatus> seen;
+    QObject::connect(&provider, &AsyncProviderBase::changed, [&] { seen << provider.status(); });
+
+    provider.refresh(); // the same value: no change to tell
+    EXPECT_EQ(provider.status(), AsyncStatus::Loaded);
+    ASSERT_TRUE(waitFor([&] { return calls == 2; }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(seen.isEmpty());
+
+    value = 2;
+    provider.refresh();
+    ASSERT_TRUE(waitFor([&] { return provider.value() == 2; }));
+    EXPECT_EQ(seen, QList<AsyncStatus>{AsyncStatus::Loaded});
+
+    provider.invalidate(); // unlike a refresh, shows the load
+    EXPECT_EQ(seen.last(), AsyncStatus::Loading);
+    ASSERT_TRUE(waitSettled(provider));
+}

@@ -186,71 +186,14 @@ TEST(PackageEntryNameTest, OnlyNamesThatStayInsideAreSafe) {
     }
 }
 
-// A package whose last entry holds far more than it declares: a real zip bomb in small.
-QByteArray lyingBomb() {
-    QByteArray zip = makeZip({{QStringLiteral("campaign.json"), manifest(QStringLiteral("keep"), QStringLiteral("Bomb"))},
-                              {QStringLiteral("bomb.bin"), QByteArray(8 << 20, '\0')}});
-    setDeclaredSize(zip, QStringLiteral("bomb.bin"), 1000);
-    return zip;
-}
-
-QByteArray tooManyEntries() {
-    QList<ZipItem> items{{QStringLiteral("campaign.json"), manifest(QStringLiteral("keep"), QStringLiteral("Many"))}};
-    for (int i = 0; i < 10000; ++i)
-        items.append({QStringLiteral("f/%1").arg(i), QByteArray()});
-    return makeZip(items);
-}
-
 TEST_F(PackageInstallTest, FaultyPackagesFailWithAReasonAndLeaveTheFolderAsItWas) {
     installSomethingFirst();
     const QMap<QString, QByteArray> before = folderSnapshot(campaignsDir);
 
-    const QByteArray good = campaignPackage(QStringLiteral("keep"), QStringLiteral("Keep Again"));
-    QByteArray declaredBomb = good;
-    setDeclaredSize(declaredBomb, QStringLiteral("chapter_01/story.json"), 0xFFFFFFF0u);
-    QByteArray twoOfOneName = makeZip({{QStringLiteral("campaign.json"), manifest("keep", "K")},
-                                       {QStringLiteral("chapter_01/a.json"), "1"},
-                                       {QStringLiteral("chapter_01/b.json"), "2"}});
-    renameEntry(twoOfOneName, QStringLiteral("chapter_01/b.json"), QStringLiteral("chapter_01/a.json"));
-    // 0xFFFFFFFF says "the real size is in the ZIP64 record", which this file lacks.
-    QByteArray zip64Marker = good;
-    setDeclaredSize(zip64Marker, QStringLiteral("chapter_01/story.json"), 0xFFFFFFFFu);
-
-    struct Case {
-        const char* name;
-        QByteArray zip;
-        PackageLimits limits;
-        const char* message; // the whole message, or its start when it ends in "..."
-    };
-    const QList<Case> cases = {
-        {"truncated zip", good.left(good.size() / 2), {}, "Not a zip archive"},
-        {"garbage", QByteArray("this is not a zip file at all"), {}, "Not a zip archive"},
-        {"empty body", QByteArray(), {}, "Not a zip archive"},
-        {"no campaign.json", makeZip({{QStringLiteral("chapter_01/story.json"), "{}"}}), {},
-         "The package has no campaign.json at its root."},
-        {"campaign.json in a sub-folder only", makeZip({{QStringLiteral("keep/campaign.json"), manifest("keep", "K")}}),
-         {}, "The package has no campaign.json at its root."},
-        {"broken campaign.json", makeZip({{QStringLiteral("campaign.json"), "{\"title\":"}}), {},
-         "The package's campaign.json cannot be read: invalid JSON..."},
-        {"campaign.json of the wrong shape", makeZip({{QStringLiteral("campaign.json"), "{\"title\":3}"}}), {},
-         "The package's campaign.json cannot be read: title..."},
-        {"declared sizes over the bound", declaredBomb, {},
-         "The package would unpack to more than 1 GiB, the most a campaign may take."},
-        {"real sizes over the declared ones", lyingBomb(), {},
-         "The package is damaged: bomb.bin holds more data than its declared size."},
-        {"too many entries", tooManyEntries(), {}, "The package holds 10001 entries; a campaign may hold at most 10000."},
-        {"two entries of one name", twoOfOneName, {}, "The package is damaged: two of its entries have the same name."},
-        {"a size kept in a missing ZIP64 record", zip64Marker, {},
-         "The package is damaged: an entry marks its size as kept in a ZIP64 record, and the package has no such "
-         "record."},
-        {"a file where the campaign has a folder",
-         makeZip({{QStringLiteral("campaign.json"), manifest("keep", "K")}, {QStringLiteral("chapter_01"), "file"}}),
-         {}, "The package holds a file where the installed campaign has the folder chapter_01."},
-    };
-    for (const Case& c : cases) {
+    for (const HostilePackage& c : hostilePackages()) {
         SCOPED_TRACE(c.name);
         packages.put(QStringLiteral("faulty.zip"), c.zip);
-        const InstallResult result = runInstall(QStringLiteral("keep"), packages.url(QStringLiteral("faulty.zip")), c.limits);
+        const InstallResult result = runInstall(QStringLiteral("keep"), packages.url(QStringLiteral("faulty.zip")));
         EXPECT_FALSE(result.succeeded);
         EXPECT_FALSE(result.error.isEmpty());
         const QString expected = QString::fromUtf8(c.message);
@@ -263,7 +206,7 @@ TEST_F(PackageInstallTest, FaultyPackagesFailWithAReasonAndLeaveTheFolderAsItWas
 }
 
 TEST_F(PackageInstallTest, ZipBombOfANewCampaignLeavesNothingBehind) {
-    packages.put(QStringLiteral("bomb.zip"), lyingBomb());
+    packages.put(QStringLiteral("bomb.zip"), lyingZipBomb());
     const InstallResult result = runInstall(QStringLiteral("bomb"), packages.url(QStringLiteral("bomb.zip")));
     EXPECT_FALSE(result.succeeded);
     EXPECT_TRUE(folderSnapshot(campaignsDir).isEmpty()) << result.error.toStdString();

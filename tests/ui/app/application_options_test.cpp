@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -110,6 +111,28 @@ TEST(ApplicationOptions, StartFinishesAnInstallThatACrashCutShort) {
     EXPECT_EQ(runApp({QStringLiteral("--startup-time")}, env).exitCode, 0);
     EXPECT_TRUE(talevar::test::readFile(dir + QStringLiteral("/road/campaign.json")).contains("Two"));
     EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"road"});
+}
+
+// The built program, twice on one data folder: the later start hands its file to the running
+// one and ends with status 0, and the running one goes on.
+TEST(ApplicationOptions, ASecondStartOnTheSameDataFolderHandsOverAndEndsWithZero) {
+    QTemporaryDir folder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TALEVAR_DOCUMENTS_DIR"), folder.filePath(QStringLiteral("documents")));
+    env.insert(QStringLiteral("TALEVAR_DATA_DIR"), folder.filePath(QStringLiteral("data")));
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(TALEVAR_APP_PATH), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(talevar::test::writeFile(folder.filePath(QStringLiteral("road.talevar")),
+                                         talevar::test::campaignPackage(QStringLiteral("road"), QStringLiteral("The Road"))));
+
+    const ProgramRun second = runApp({folder.filePath(QStringLiteral("road.talevar"))}, env);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
 }
 
 } // namespace
