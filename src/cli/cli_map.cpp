@@ -14,7 +14,7 @@ namespace talevar::cli {
 namespace {
 
 const QString kUsage =
-    QStringLiteral("usage: talevar-cli map CAMPAIGN [--chapter ID|PATH|NUMBER] [--visited all|ID,...] (--png FILE | --json)\n"
+    QStringLiteral("usage: talevar-cli map CAMPAIGN [--chapter ID|PATH|NUMBER] [--visited all|ID,...] (--png FILE [--theme NAME] | --json)\n"
                    "\n"
                    "Draws the location map of a chapter as the game's \"Map\" sheet does, so the room graph of\n"
                    "a whole chapter can be seen at once.\n"
@@ -23,6 +23,8 @@ const QString kUsage =
                    "  --visited V       \"all\" (the default: every node, the starting room marked current) or\n"
                    "                    node ids separated by commas in visiting order, the last one current\n"
                    "  --png FILE        write the map as a PNG picture\n"
+                   "  --theme NAME      the colours of the picture: dark (the default), light, sepia or\n"
+                   "                    high-contrast\n"
                    "  --json            print the rooms, the links between them and the positions");
 
 std::shared_ptr<const StoryCampaign> readChapter(const CampaignManifest& campaign, const ChapterManifest& chapter) {
@@ -88,7 +90,8 @@ Json mapToJson(const StoryCampaign& story, const QStringList& visited, const QSt
 } // namespace
 
 int runMap(const CliContext& context, const QStringList& args) {
-    const Arguments a(args, {QStringLiteral("--chapter"), QStringLiteral("--visited"), QStringLiteral("--png")},
+    const Arguments a(args, {QStringLiteral("--chapter"), QStringLiteral("--visited"), QStringLiteral("--png"),
+                        QStringLiteral("--theme")},
                       {QStringLiteral("--json")});
     if (a.helpRequested()) {
         printLine(kUsage);
@@ -99,6 +102,13 @@ int runMap(const CliContext& context, const QStringList& args) {
     const bool asJson = a.isSet(QStringLiteral("--json"));
     if (bool(png) == asJson)
         failBadInput(QStringLiteral("give either --png FILE or --json"));
+    const std::optional<QString> themeName = a.value(QStringLiteral("--theme"));
+    if (themeName && asJson)
+        failBadInput(QStringLiteral("--theme colours the --png picture; --json has no colours"));
+    const std::optional<Palette> palette = Palette::named(themeName.value_or(QStringLiteral("dark")));
+    if (!palette)
+        failBadInput(QStringLiteral("--theme: no theme \"%1\"; the themes are %2")
+                         .arg(*themeName, Palette::names().join(QStringLiteral(", "))));
 
     const CampaignStorageService campaigns(context.bundle, context.paths);
     const CampaignManifest campaign = campaignNamed(a.positionals().first(), campaigns);
@@ -128,7 +138,7 @@ int runMap(const CliContext& context, const QStringList& args) {
         printJson(mapToJson(*story, visited, current));
         return kExitOk;
     }
-    const QImage image = renderLocationMapImage(story, visited, current);
+    const QImage image = renderLocationMapImage(story, visited, current, *palette);
     if (!image.save(*png, "PNG"))
         failBadInput(QStringLiteral("cannot write %1").arg(*png));
     printLine(QStringLiteral("%1 (%2 x %3)").arg(*png).arg(image.width()).arg(image.height()));

@@ -1,4 +1,8 @@
 #include "cli/cli_runner.h"
+#include "ui/kit/palette.h"
+
+#include <QHash>
+#include <QImage>
 
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -58,6 +62,42 @@ TEST(MapCommand, PngIsDrawnWithoutAWindow) {
     EXPECT_GE(qFromBigEndian<quint32>(png.constData() + 20), 420u);
 }
 
+TEST(MapCommand, ThemeColoursThePicture) {
+    TempDocuments documents;
+    QTemporaryDir out;
+    QHash<QString, QRgb> backgrounds;
+    for (const QString& theme : Palette::names()) {
+        SCOPED_TRACE(theme.toStdString());
+        const QString file = out.filePath(theme + QStringLiteral(".png"));
+        const CliRun run = runCli({QStringLiteral("map"), kCrypt, QStringLiteral("--png"), file, QStringLiteral("--theme"), theme},
+                                  documents);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QImage image(file);
+        ASSERT_FALSE(image.isNull());
+        // Between the grid lines (every 40 pixels) of the top left corner, far from any room.
+        const QRgb background = image.pixel(20, 20);
+        EXPECT_EQ(background, Palette::named(theme)->color(ColorRole::MapBackground).rgb());
+        backgrounds.insert(theme, background);
+    }
+    EXPECT_NE(backgrounds.value(QStringLiteral("light")), backgrounds.value(QStringLiteral("dark")));
+}
+
+TEST(MapCommand, DarkIsTheDefaultTheme) {
+    TempDocuments documents;
+    QTemporaryDir out;
+    const QString plain = out.filePath(QStringLiteral("plain.png"));
+    const QString dark = out.filePath(QStringLiteral("dark.png"));
+    ASSERT_EQ(runCli({QStringLiteral("map"), kCrypt, QStringLiteral("--png"), plain}, documents).exitCode, 0);
+    ASSERT_EQ(runCli({QStringLiteral("map"), kCrypt, QStringLiteral("--png"), dark, QStringLiteral("--theme"),
+                      QStringLiteral("dark")},
+                     documents)
+                  .exitCode,
+              0);
+    const QByteArray bytes = readFile(plain);
+    EXPECT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(bytes, readFile(dark));
+}
+
 TEST(MapCommand, WrongArgumentsAreRefused) {
     TempDocuments documents;
     const struct {
@@ -70,6 +110,11 @@ TEST(MapCommand, WrongArgumentsAreRefused) {
         {{QStringLiteral("map"), kCrypt, QStringLiteral("--json"), QStringLiteral("--visited"), QStringLiteral("gate,nowhere")},
          "has no node \"nowhere\""},
         {{QStringLiteral("map"), QStringLiteral("no-such-campaign"), QStringLiteral("--json")}, "no campaign folder"},
+        {{QStringLiteral("map"), kCrypt, QStringLiteral("--png"), QStringLiteral("x.png"), QStringLiteral("--theme"),
+          QStringLiteral("solarized")},
+         "--theme: no theme \"solarized\"; the themes are dark, light, sepia, high-contrast"},
+        {{QStringLiteral("map"), kCrypt, QStringLiteral("--json"), QStringLiteral("--theme"), QStringLiteral("light")},
+         "--json has no colours"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -84,7 +84,7 @@ ChoiceButton::ChoiceButton(const Choice& choice, bool enabled, const QString& lo
         texts->addWidget(m_checkLine);
     }
     if (!enabled) {
-        const RoleColor lockColor(ColorRole::Overlay, 0.38);
+        const RoleColor lockColor(ColorRole::ChoiceLockReason);
         auto* lockRow = new QHBoxLayout;
         lockRow->setSpacing(6);
         lockRow->addWidget(makeIcon(QStringLiteral("lock"), lockColor, 12, this), 0, Qt::AlignTop);

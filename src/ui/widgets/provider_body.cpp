@@ -87,7 +87,7 @@ void ProviderBody::focusCard(QWidget* card) {
 }
 
 ColorRole ProviderBody::failedColor() {
-    return ColorRole::Danger;
+    return ColorRole::DangerLight;
 }
 
 ColorRole ProviderBody::emptyColor() {

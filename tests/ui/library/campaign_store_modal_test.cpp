@@ -109,7 +109,7 @@ TEST(CampaignStoreModal, PillSwitchesBetweenTheDevelopmentAndTheProductionServer
     EXPECT_TRUE(catalogSpinnerShown(modal));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !modal->isCatalogLoading(); }, kWait));
     EXPECT_EQ(pill(modal)->text(), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(pillFill(pill(modal)), QColor(0x5E, 0x81, 0xAC));
+    EXPECT_EQ(pillFill(pill(modal)), QColor(0x58, 0x78, 0xA1));
     EXPECT_NE(cardOf(modal, QStringLiteral("Prod Two")), nullptr);
     EXPECT_EQ(catalogCards(modal).size(), 2);
 

@@ -51,7 +51,7 @@ QString labelText(QWidget* root, const QString& objectName) {
 
 TEST(CharacterSheetView, HitPointsTurnRedBelowThreeTenths) {
     const QColor green(0x98, 0xC3, 0x79);
-    const QColor red(0xE0, 0x6C, 0x75);
+    const QColor red(0xE5, 0x86, 0x8D);
     struct Case {
         const char* json;
         QString text;

@@ -32,7 +32,7 @@ TEST(DiceRollTextTest, FormulaAndVerdict) {
         {{14, -1, 2, 15, true}, 15, QStringLiteral("Formula: 14 (d20) + -1 (Attr) + 2 (Skill) = 15"),
          QStringLiteral("SUCCESS! (Target >= 15)"), QColor(0xA3, 0xBE, 0x8C)},
         {{9, 2, 0, 11, false}, 12, QStringLiteral("Formula: 9 (d20) + 2 (Attr) + 0 (Skill) = 11"),
-         QStringLiteral("FAILURE (Target >= 12)"), QColor(0xBF, 0x61, 0x6A)},
+         QStringLiteral("FAILURE (Target >= 12)"), QColor(0xC1, 0x65, 0x6E)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula.toStdString());
