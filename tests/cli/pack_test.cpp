@@ -145,17 +145,10 @@ TEST_F(PackCommand, TheDefaultNameIsTheSlugAndAPackageNeverGoesIntoItsOwnFolder)
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/chapter_01/self.zip")));
 }
 
-} // namespace
-} // namespace talevar::test
-
-namespace talevar::test {
-namespace {
-
+#ifdef TALEVAR_SERVER_PATH
 // The campaign server's export and pack share one packer: the same folder gives the same file.
+// (The server is built on Linux only; elsewhere there is nothing to compare with.)
 TEST_F(PackCommand, TheCampaignServerExportsTheSamePackageAsPack) {
-#ifndef TALEVAR_SERVER_PATH
-    GTEST_SKIP() << "built without the campaign server";
-#else
     const QString site = documents.path() + QStringLiteral("/site");
     const ProgramRun exported = runProgram(QStringLiteral(TALEVAR_SERVER_PATH),
                                            {QStringLiteral("--root"), work, QStringLiteral("--export"), site},
@@ -164,8 +157,8 @@ TEST_F(PackCommand, TheCampaignServerExportsTheSamePackageAsPack) {
     const QString zip = work + QStringLiteral("/../tale.zip");
     ASSERT_EQ(pack(zip).exitCode, 0);
     EXPECT_EQ(readFile(site + QStringLiteral("/packages/first-steps.zip")), readFile(zip));
-#endif
 }
+#endif
 
 } // namespace
 } // namespace talevar::test
