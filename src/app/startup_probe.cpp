@@ -69,7 +69,9 @@ void StartupProbe::check() {
     // would do next.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
-    report();
+    // What was posted may hold the expose's own look, which reports as well.
+    if (!m_reported)
+        report();
 }
 
 void StartupProbe::report() {

@@ -2,12 +2,14 @@
 #include "support/store_support.h"
 #include "support/test_support.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -125,6 +127,12 @@ TEST(ApplicationOptions, ASecondStartOnTheSameDataFolderHandsOverAndEndsWithZero
     first.setProcessEnvironment(env);
     first.start(QStringLiteral(TALEVAR_APP_PATH), {});
     ASSERT_TRUE(first.waitForStarted());
+    // Started together, either could own the folder; the test wants the first to.
+    const QString lock = folder.filePath(QStringLiteral("data/talevar.lock"));
+    QDeadlineTimer claimed(30000);
+    while (!QFileInfo::exists(lock) && !claimed.hasExpired() && first.state() == QProcess::Running)
+        QThread::msleep(10);
+    ASSERT_TRUE(QFileInfo::exists(lock));
     ASSERT_TRUE(talevar::test::writeFile(folder.filePath(QStringLiteral("road.talevar")),
                                          talevar::test::campaignPackage(QStringLiteral("road"), QStringLiteral("The Road"))));
 
