@@ -186,7 +186,7 @@ QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {
     if (const QString version = versionLabel(campaign.version); !version.isEmpty()) {
         auto* versionChip = new Chip(QStringLiteral("local_offer"), version, Chip::Tone::Neutral, chips);
         versionChip->setObjectName(QStringLiteral("versionChip"));
-        versionChip->setAccessibleName(QStringLiteral("Version ") + version);
+        versionChip->setAccessibleName(QStringLiteral("Version ") + campaign.version->trimmed());
         chipFlow->addWidget(versionChip);
     }
 
