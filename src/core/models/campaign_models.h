@@ -55,11 +55,14 @@ struct CampaignManifest {
     AssetBundlePtr bundle; // the bundle a shipped campaign is read from; null for campaigns on disk
     // "rewind": false turns taking back choices off for the whole campaign.
     bool rewindAllowed = true;
+    // "version": the author's text for this release ("1.2.0"); see compareVersions.
+    std::optional<QString> version;
 
     // Throws FormatError for values of the wrong type.
     static CampaignManifest fromJson(const Json& json, const QString& path, bool isBundled,
                                      AssetBundlePtr bundle = nullptr);
-    // Writes no "items" and nothing for isBundled; "rewind" only when it is false.
+    // Writes no "items" and nothing for isBundled; "rewind" only when it is false, "version"
+    // only when there is one.
     Json toJson() const;
 
     // The key progress and the last session are stored under: slug, else id.
@@ -72,7 +75,7 @@ struct CampaignManifest {
         return id == o.id && slug == o.slug && title == o.title && author == o.author &&
                description == o.description && overview == o.overview && coverAsset == o.coverAsset &&
                defaultCharacter == o.defaultCharacter && path == o.path && isBundled == o.isBundled &&
-               rewindAllowed == o.rewindAllowed &&
+               rewindAllowed == o.rewindAllowed && version == o.version &&
                chapters == o.chapters && items == o.items;
     }
 };
