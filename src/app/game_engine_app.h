@@ -13,7 +13,7 @@ class PageStack;
 // game runs, the GameShell while GameState.isInGame is true, switching whenever the
 // controller's snapshot flips that flag. Once its first frame is on screen it resumes the
 // last session; an error from that shows in a snack bar and leaves the library up.
-// F1 or ? opens the keyboard help over whatever screen is up.
+// F1 or ? opens the keyboard help over whatever screen is up, Ctrl+comma the settings.
 class GameEngineApp : public QMainWindow {
     Q_OBJECT
 public:
@@ -27,6 +27,8 @@ public:
     bool hasResumed() const { return m_resumed; }
     // Opens the keyboard help in a sheet (nothing when one is open already).
     void showKeyboardHelp();
+    // Opens the settings in a sheet (nothing when one is open already).
+    void showSettings();
     // Shows the window in front of the others, restored when it was minimised (another start
     // of the application asked for it).
     void bringToFront();

@@ -15,6 +15,7 @@
 #include "ui/widgets/text_label.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -33,6 +35,8 @@ namespace talevar {
 
 namespace {
 
+// The story text's border and padding on each side in the style sheet (QLabel#descriptionText).
+constexpr int kDescriptionFrame = 4;
 
 QLabel* makeCaps(const QString& text, QWidget* parent) {
     return makeTextLabel(text, theme::capsFont(theme::fontSizeSmall + 0.5, QFont::Bold), ColorRole::Accent, parent);
@@ -46,15 +50,16 @@ QHBoxLayout* headerRow(const QString& iconName, QLabel* label, QWidget* parent) 
     return row;
 }
 
-// The description as rich text, only to give the serif room between its lines; paragraphs
-// are separated by blank lines in the story text. The space goes between paragraphs only, so
-// nothing blank trails the last line.
-QString descriptionHtml(const QString& text) {
+// The description as rich text, only to give the text the reader's room between its lines
+// (lineSpacing times the font's line height); paragraphs are separated by blank lines in the
+// story text. The space goes between paragraphs only, so nothing blank trails the last line.
+QString descriptionHtml(const QString& text, double lineSpacing) {
     static const QRegularExpression blankLines(QStringLiteral("\\n\\s*\\n"));
+    const int lineHeight = int(std::lround(lineSpacing * 100.0));
     QString html;
     for (const QString& paragraph : text.split(blankLines, Qt::SkipEmptyParts)) {
         const int above = html.isEmpty() ? 0 : 12;
-        html += QStringLiteral("<p style=\"margin: %1px 0 0 0; line-height: 145%;\">").arg(above) +
+        html += QStringLiteral("<p style=\"margin: %1px 0 0 0; line-height: %2%;\">").arg(above).arg(lineHeight) +
                 paragraph.trimmed().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
                 QStringLiteral("</p>");
     }
@@ -99,7 +104,14 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
     m_description->setAccessibleName(QStringLiteral("Story text"));
     setTextLabelColor(m_description, ColorRole::StoryText);
     applyStoryFont();
-    column->addWidget(m_description);
+    // In a row of its own, so that a line width the reader set leaves the rest of it empty
+    // and the column measures the text's height at the width it is given.
+    auto* storyRow = new QHBoxLayout;
+    storyRow->setContentsMargins(0, 0, 0, 0);
+    storyRow->setSpacing(0);
+    storyRow->addWidget(m_description, 1);
+    storyRow->addStretch(0);
+    column->addLayout(storyRow);
     column->addSpacing(16);
 
     auto* actions = makeCaps(QStringLiteral("AVAILABLE ACTIONS"), m_content);
@@ -154,6 +166,11 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
         connect(shortcut, &QShortcut::activatedAmbiguously, &reader, entry.apply);
     }
     connect(&reader, &ReaderSettings::storyTextScaleChanged, this, &SituationChoicesView::applyStoryFont);
+    connect(&reader, &ReaderSettings::readingFontChanged, this, &SituationChoicesView::applyStoryFont);
+    connect(&reader, &ReaderSettings::lineWidthChanged, this, &SituationChoicesView::applyStoryFont);
+    connect(&reader, &ReaderSettings::lineSpacingChanged, this, [this] {
+        m_description->setText(descriptionHtml(m_descriptionText, m_ctx.readerSettings().lineSpacing()));
+    });
 
     m_settle = new QTimer(this);
     m_settle->setSingleShot(true);
@@ -250,9 +267,12 @@ void SituationChoicesView::showDescription(const QString& text, bool fadeIn) {
     const bool hadText = !m_descriptionText.isEmpty();
     m_descriptionText = text;
     m_description->setAccessibleDescription(text);
-    if (!fadeIn || !hadText) {
-        // Same node (an action changed the text) or nothing to fade from: show at once.
-        m_description->setText(descriptionHtml(text));
+    const QString html = descriptionHtml(text, m_ctx.readerSettings().lineSpacing());
+    if (!fadeIn || !hadText || theme::ThemeManager::instance().reduceMotion()) {
+        // Same node (an action changed the text), nothing to fade from, or a reader who asked
+        // for less motion: show at once.
+        delete m_fadingOut;
+        m_description->setText(html);
         return;
     }
     delete m_fadingOut; // a fade still running ends here
@@ -262,7 +282,7 @@ void SituationChoicesView::showDescription(const QString& text, bool fadeIn) {
     ghost->setPixmap(m_description->grab());
     ghost->setGeometry(m_description->geometry());
     m_fadingOut = ghost;
-    m_description->setText(descriptionHtml(text));
+    m_description->setText(html);
 
     auto* outEffect = new QGraphicsOpacityEffect(ghost);
     ghost->setGraphicsEffect(outEffect);
@@ -362,8 +382,19 @@ void SituationChoicesView::focusStory() {
 }
 
 void SituationChoicesView::applyStoryFont() {
-    m_description->setFont(theme::storyFont(
-        theme::storyTextPointSize(m_ctx.readerSettings().storyTextScale(), theme::systemTextPointSize())));
+    const ReaderSettings& reader = m_ctx.readerSettings();
+    const QFont font = theme::readingFont(
+        reader.readingFont(), theme::storyTextPointSize(reader.storyTextScale(), theme::systemTextPointSize()));
+    m_description->setFont(font);
+    // A line of at most lineWidth average characters, plus the label's frame; the default
+    // lets the text fill its column.
+    if (reader.lineWidth() > 0) {
+        const QMargins frame = m_description->contentsMargins();
+        const qreal line = QFontMetricsF(font).averageCharWidth() * reader.lineWidth();
+        m_description->setMaximumWidth(int(std::ceil(line)) + frame.left() + frame.right() + 2 * kDescriptionFrame);
+    } else {
+        m_description->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
     if (m_fadingOut)
         m_fadingOut->hide(); // its picture has the old size
 }

@@ -210,6 +210,11 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     setFocus(Qt::PopupFocusReason);
 
     m_rolling = true;
+    // With reduced motion the die does not spin: the result shows at once.
+    if (theme::ThemeManager::instance().reduceMotion()) {
+        roll();
+        return;
+    }
     m_spin->start();
     QTimer::singleShot(kRollDelayMs, this, &DiceRollDialog::roll);
 }
