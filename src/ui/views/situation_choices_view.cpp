@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -66,6 +67,14 @@ QString descriptionHtml(const QString& text, double lineSpacing) {
     return html;
 }
 
+// The story text. A line width the reader set is its maximum width: the column lays it out
+// at most that wide, at its left, and measures its height at that width too.
+class StoryTextLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(std::min(width, maximumWidth())); }
+};
+
 } // namespace
 
 SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidget* parent)
@@ -90,7 +99,7 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
     column->addWidget(rule);
     column->addSpacing(18);
 
-    m_description = new QLabel(m_content);
+    m_description = new StoryTextLabel(m_content);
     m_description->setObjectName(QStringLiteral("descriptionText"));
     m_description->setTextFormat(Qt::RichText);
     m_description->setWordWrap(true);
@@ -104,14 +113,7 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
     m_description->setAccessibleName(QStringLiteral("Story text"));
     setTextLabelColor(m_description, ColorRole::StoryText);
     applyStoryFont();
-    // In a row of its own, so that a line width the reader set leaves the rest of it empty
-    // and the column measures the text's height at the width it is given.
-    auto* storyRow = new QHBoxLayout;
-    storyRow->setContentsMargins(0, 0, 0, 0);
-    storyRow->setSpacing(0);
-    storyRow->addWidget(m_description, 1);
-    storyRow->addStretch(0);
-    column->addLayout(storyRow);
+    column->addWidget(m_description);
     column->addSpacing(16);
 
     auto* actions = makeCaps(QStringLiteral("AVAILABLE ACTIONS"), m_content);
