@@ -136,6 +136,7 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     m_resultPanel->setObjectName(QStringLiteral("diceRollResult"));
     m_resultPanel->setAttribute(Qt::WA_StyledBackground);
     m_formula = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody), ColorRole::TextSecondary, m_resultPanel);
+    theme::setReaderFont(m_formula, m_formula->font());
     m_formula->setObjectName(QStringLiteral("diceRollFormula"));
     m_verdict = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody + 1, QFont::Bold), ColorRole::TextPrimary, m_resultPanel);
     m_verdict->setObjectName(QStringLiteral("diceRollVerdict"));

@@ -6,6 +6,7 @@
 #include "ui/kit/theme.h"
 #include "ui/views/choice_button.h"
 #include "ui/views/game_shell.h"
+#include "ui/views/keyboard_help_view.h"
 #include "ui/views/situation_choices_view.h"
 #include "ui/views/story_body.h"
 #include "ui/views/story_fixture.h"
@@ -148,6 +149,14 @@ TEST_F(ReadingSettingsTest, FontSizeSpacingAndWidthChangeTheStoryTextAsItIsShown
     QTest::keyClick(shell.get(), Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_NEAR(label->font().pointSizeF(), before * 1.1, 0.01);
     EXPECT_NEAR(story()->font().pointSizeF(), storyBefore * 1.1, 0.01);
+    // So does a sheet's body text, opened then and while it is open.
+    ModalSheet* sheet = showTalevarModalSheet(shell.get(), new KeyboardHelpView);
+    const QLabel* action = sheet->findChild<QLabel*>(QStringLiteral("keyboardHelpAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_NEAR(action->font().pointSizeF(), theme::fontSizeBody * 1.1, 0.01);
+    settings().setStoryTextScale(1.5);
+    EXPECT_NEAR(action->font().pointSizeF(), theme::fontSizeBody * 1.5, 0.01);
+    EXPECT_NEAR(label->font().pointSizeF(), before * 1.5, 0.01);
 }
 
 TEST_F(ReadingSettingsTest, WithReducedMotionTheNewPassageIsOnTheNextFrameWithNoFade) {
