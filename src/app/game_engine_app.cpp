@@ -1,5 +1,6 @@
 #include "app/game_engine_app.h"
 
+#include "app/desktop_color_scheme.h"
 #include "core/models/game_state.h"
 #include "core/state/app_context.h"
 #include "core/state/game_controller.h"
@@ -40,8 +41,11 @@ constexpr qsizetype kCoversDecodedAhead = 4;
 
 GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("gameEngineApp"));
-    // The reader's theme, text size and motion apply before the first page is built.
+    // The reader's theme, text size and motion apply before the first page is built. The
+    // desktop's light or dark preference is asked for only while the reader follows it.
     theme::followReaderSettings(m_ctx.readerSettings());
+    followDesktopColorScheme();
+    connect(&m_ctx.readerSettings(), &ReaderSettings::themeChanged, this, &GameEngineApp::followDesktopColorScheme);
     // The first covers of the library decode on other threads as soon as the campaign list is
     // first read, while this thread still builds and paints the window. Later reloads find
     // them decoded already.
@@ -156,6 +160,14 @@ void GameEngineApp::showKeyboardHelp() {
     if (ModalSheet::topSheet(this))
         return;
     showTalevarModalSheet(this, new KeyboardHelpView);
+}
+
+void GameEngineApp::followDesktopColorScheme() {
+    if (m_desktopScheme || m_ctx.readerSettings().theme() != ReaderSettings::kSystemTheme)
+        return;
+    m_desktopScheme = new DesktopColorScheme(this);
+    connect(m_desktopScheme, &DesktopColorScheme::schemeChanged, this, &theme::setSystemColorScheme);
+    m_desktopScheme->start();
 }
 
 void GameEngineApp::showSettings() {

@@ -6,6 +6,7 @@
 namespace talevar {
 
 class AppContext;
+class DesktopColorScheme;
 class GameShell;
 class PageStack;
 
@@ -53,6 +54,8 @@ private:
     void setPage(QWidget* page);
     void resumeLastSession();
     void openNextFile();
+    // Starts reading the desktop's colour scheme once the reader's theme follows it.
+    void followDesktopColorScheme();
 
     AppContext& m_ctx;
     bool m_showingShell = false;
@@ -61,6 +64,7 @@ private:
     // Package files waiting for their confirmation, one at a time.
     QStringList m_pendingFiles;
     bool m_offeringFile = false;
+    DesktopColorScheme* m_desktopScheme = nullptr;
 };
 
 } // namespace talevar
