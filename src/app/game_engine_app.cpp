@@ -1,14 +1,17 @@
 #include "app/game_engine_app.h"
 
+#include "app/desktop_color_scheme.h"
 #include "core/models/game_state.h"
 #include "core/state/app_context.h"
 #include "core/state/game_controller.h"
+#include "ui/kit/reader_look.h"
 #include "ui/kit/snack_bar.h"
 #include "ui/views/campaign_selector_view.h"
 #include "ui/views/ending_view.h"
 #include "ui/views/game_shell.h"
 #include "ui/views/keyboard_help_view.h"
 #include "ui/views/package_file_install.h"
+#include "ui/views/settings_view.h"
 #include "ui/widgets/dynamic_asset_image.h"
 #include "ui/widgets/modal_sheet_helper.h"
 #include "ui/widgets/page_stack.h"
@@ -38,6 +41,11 @@ constexpr qsizetype kCoversDecodedAhead = 4;
 
 GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("gameEngineApp"));
+    // The reader's theme, text size and motion apply before the first page is built. The
+    // desktop's light or dark preference is asked for only while the reader follows it.
+    theme::followReaderSettings(m_ctx.readerSettings());
+    followDesktopColorScheme();
+    connect(&m_ctx.readerSettings(), &ReaderSettings::themeChanged, this, &GameEngineApp::followDesktopColorScheme);
     // The first covers of the library decode on other threads as soon as the campaign list is
     // first read, while this thread still builds and paints the window. Later reloads find
     // them decoded already.
@@ -82,6 +90,14 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
     connect(help, &QShortcut::activated, this, &GameEngineApp::showKeyboardHelp);
     // "?" may arrive both with and without Shift on one layout, which the shortcut sees as ambiguous.
     connect(help, &QShortcut::activatedAmbiguously, this, &GameEngineApp::showKeyboardHelp);
+
+    auto* settings = new QShortcut(this);
+    QList<QKeySequence> settingsKeys = {QKeySequence(Qt::CTRL | Qt::Key_Comma)};
+    if (!QKeySequence(QKeySequence::Preferences).isEmpty() && !settingsKeys.contains(QKeySequence(QKeySequence::Preferences)))
+        settingsKeys.append(QKeySequence(QKeySequence::Preferences));
+    settings->setKeys(settingsKeys);
+    settings->setWhatsThis(QStringLiteral("Open the settings"));
+    connect(settings, &QShortcut::activated, this, &GameEngineApp::showSettings);
 }
 
 void GameEngineApp::openFiles(const QStringList& paths) {
@@ -144,6 +160,18 @@ void GameEngineApp::showKeyboardHelp() {
     if (ModalSheet::topSheet(this))
         return;
     showTalevarModalSheet(this, new KeyboardHelpView);
+}
+
+void GameEngineApp::followDesktopColorScheme() {
+    if (m_desktopScheme || m_ctx.readerSettings().theme() != ReaderSettings::kSystemTheme)
+        return;
+    m_desktopScheme = new DesktopColorScheme(this);
+    connect(m_desktopScheme, &DesktopColorScheme::schemeChanged, this, &theme::setSystemColorScheme);
+    m_desktopScheme->start();
+}
+
+void GameEngineApp::showSettings() {
+    openSettingsSheet(this, m_ctx.readerSettings());
 }
 
 GameShell* GameEngineApp::shell() const {

@@ -6,6 +6,7 @@
 namespace talevar {
 
 class AppContext;
+class DesktopColorScheme;
 class GameShell;
 class PageStack;
 
@@ -13,7 +14,7 @@ class PageStack;
 // game runs, the GameShell while GameState.isInGame is true, switching whenever the
 // controller's snapshot flips that flag. Once its first frame is on screen it resumes the
 // last session; an error from that shows in a snack bar and leaves the library up.
-// F1 or ? opens the keyboard help over whatever screen is up.
+// F1 or ? opens the keyboard help over whatever screen is up, Ctrl+comma the settings.
 class GameEngineApp : public QMainWindow {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     bool hasResumed() const { return m_resumed; }
     // Opens the keyboard help in a sheet (nothing when one is open already).
     void showKeyboardHelp();
+    // Opens the settings in a sheet (nothing when one is open already).
+    void showSettings();
     // Shows the window in front of the others, restored when it was minimised (another start
     // of the application asked for it).
     void bringToFront();
@@ -51,6 +54,8 @@ private:
     void setPage(QWidget* page);
     void resumeLastSession();
     void openNextFile();
+    // Starts reading the desktop's colour scheme once the reader's theme follows it.
+    void followDesktopColorScheme();
 
     AppContext& m_ctx;
     bool m_showingShell = false;
@@ -59,6 +64,7 @@ private:
     // Package files waiting for their confirmation, one at a time.
     QStringList m_pendingFiles;
     bool m_offeringFile = false;
+    DesktopColorScheme* m_desktopScheme = nullptr;
 };
 
 } // namespace talevar

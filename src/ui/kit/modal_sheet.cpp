@@ -135,9 +135,13 @@ ModalSheet::ModalSheet(QWidget* context, QWidget* content) : WindowOverlay(conte
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setOpenProgress(value.toReal()); });
 
-    setOpenProgress(0.0);
+    // With reduced motion the sheet is in place from its first frame.
+    const bool slide = !theme::ThemeManager::instance().reduceMotion();
+    setOpenProgress(slide ? 0.0 : 1.0);
     open();
     setFocus(Qt::PopupFocusReason);
+    if (!slide)
+        return;
 
     m_animation->setDuration(theme::animationMedium);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -222,6 +226,10 @@ void ModalSheet::releaseSurface(int offset, bool wasTap) {
         dismiss();
         return;
     }
+    if (theme::ThemeManager::instance().reduceMotion()) {
+        dragSurface(0);
+        return;
+    }
     // Not pulled far enough: spring back into place.
     auto* back = new QVariantAnimation(this);
     back->setDuration(theme::animationShort);
@@ -245,6 +253,11 @@ void ModalSheet::finish(const QVariant& result) {
         return;
 
     m_animation->stop();
+    if (theme::ThemeManager::instance().reduceMotion()) {
+        hide();
+        deleteLater();
+        return;
+    }
     m_animation->setDuration(theme::animationShort);
     m_animation->setEasingCurve(QEasingCurve::InCubic);
     m_animation->setStartValue(m_openProgress);

@@ -29,6 +29,9 @@ const QStringList kStoryFamilies = {QStringLiteral("Georgia"), QStringLiteral("G
                                     QStringLiteral("Liberation Serif"), QStringLiteral("Caladea"),
                                     QStringLiteral("Noto Serif")};
 
+// The family OpenDyslexic's files name (Debian's fonts-opendyslexic).
+const QString kOpenDyslexicFamily = QStringLiteral("OpenDyslexic");
+
 QString buttonVariantName(ButtonVariant variant) {
     switch (variant) {
     case ButtonVariant::Primary:
@@ -115,6 +118,33 @@ QFont storyFont(qreal pointSize) {
     return f;
 }
 
+QFont readingFont(ReadingFont font, qreal pointSize) {
+    switch (font) {
+    case ReadingFont::Serif:
+        break;
+    case ReadingFont::SansSerif:
+        return uiFont(pointSize);
+    case ReadingFont::OpenDyslexic: {
+        QFont f = storyFont(pointSize);
+        f.setFamilies(QStringList{kOpenDyslexicFamily} + kStoryFamilies);
+        return f;
+    }
+    }
+    return storyFont(pointSize);
+}
+
+void setReaderFont(QWidget* widget, const QFont& base) {
+    if (!widget)
+        return;
+    const auto apply = [widget, base] {
+        QFont scaled = base;
+        scaled.setPointSizeF(base.pointSizeF() * ThemeManager::instance().readerTextScale());
+        widget->setFont(scaled);
+    };
+    apply();
+    QObject::connect(&ThemeManager::instance(), &ThemeManager::readerTextScaleChanged, widget, apply);
+}
+
 qreal storyTextPointSize(qreal readerScale, qreal systemPoints) {
     // Windows and the plain Unix themes use 9 pt by default, macOS 13 pt.
 #ifdef Q_OS_MACOS
@@ -172,6 +202,13 @@ void ThemeManager::setPalette(const Palette& palette) {
         for (QWidget* widget : QApplication::allWidgets())
             widget->update();
     }
+}
+
+void ThemeManager::setReaderTextScale(qreal scale) {
+    if (!(scale > 0) || scale == m_readerTextScale)
+        return;
+    m_readerTextScale = scale;
+    emit readerTextScaleChanged();
 }
 
 QColor color(RoleColor role) {

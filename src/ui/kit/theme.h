@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/reader_settings.h"
 #include "ui/kit/palette.h"
 
 #include <QColor>
@@ -32,12 +33,25 @@ public:
     // is the active one already.
     void setPalette(const Palette& palette);
 
+    // The reader's text scale (the one of the story text), which the choices and the sheets'
+    // body text follow through setReaderFont(). 1.0 is the designed size.
+    qreal readerTextScale() const { return m_readerTextScale; }
+    void setReaderTextScale(qreal scale);
+
+    // True when the reader asked for less motion: no fades, slides or spinning dice; what
+    // would move shows in its final state at once.
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool reduce) { m_reduceMotion = reduce; }
+
 signals:
     void themeChanged();
+    void readerTextScaleChanged();
 
 private:
     ThemeManager();
     Palette m_palette;
+    qreal m_readerTextScale = 1.0;
+    bool m_reduceMotion = false;
 };
 
 // A colour of the active palette, looked up now.
@@ -80,6 +94,13 @@ QFont capsFont(qreal pointSize = fontSizeSmall, QFont::Weight weight = QFont::Bo
 QFont storyFont(qreal pointSize = 12.0);
 // The first family of storyFont() that is installed, for tests and diagnostics.
 QString storyFontFamily();
+// The story text face the reader chose. OpenDyslexic falls back to the serif where it is
+// not installed.
+QFont readingFont(ReadingFont font, qreal pointSize = 12.0);
+
+// Gives widget base grown or shrunk by the reader's text scale, now and after every change of
+// the scale: the body text of choices and sheets.
+void setReaderFont(QWidget* widget, const QFont& base);
 
 // The story text size in points: storyTextBasePoints grown or shrunk with the system's text
 // size (systemPoints against the platform's usual size) and then by the reader's own scale.

@@ -16,6 +16,7 @@
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/gradient_shade.h"
+#include "ui/views/settings_view.h"
 #include "ui/widgets/modal_sheet_helper.h"
 #include "ui/widgets/page_app_bar.h"
 #include "ui/widgets/page_stack.h"
@@ -92,6 +93,10 @@ CampaignSelectorView::CampaignSelectorView(AppContext& ctx, std::optional<Protag
                                      QStringLiteral("characterButton")),
                 &QToolButton::clicked, this, &CampaignSelectorView::openCharacterSheet);
     }
+    QToolButton* settings = bar->addActionButton(QStringLiteral("settings"), QStringLiteral("Settings (Ctrl+,)"),
+                                                 QStringLiteral("settingsButton"));
+    settings->setAccessibleDescription(QStringLiteral("Theme, reading font, text size, spacing and motion"));
+    connect(settings, &QToolButton::clicked, this, [this] { openSettingsSheet(this, m_ctx.readerSettings()); });
     layout->addWidget(bar);
 
     m_body = new ProviderBody(kMaxContentWidth, this);

@@ -179,7 +179,7 @@ public:
         if (!entry.description.isEmpty()) {
             auto* description = new ElidedLabel(entry.description, 2, textBlock);
             description->setObjectName(QStringLiteral("catalogDescription"));
-            description->setFont(theme::uiFont(theme::fontSizeBody));
+            theme::setReaderFont(description, theme::uiFont(theme::fontSizeBody));
             description->setColor(ColorRole::TextSecondary);
             texts->addWidget(description);
         }

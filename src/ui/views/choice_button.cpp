@@ -76,11 +76,14 @@ ChoiceButton::ChoiceButton(const Choice& choice, bool enabled, const QString& lo
     texts->setSpacing(4);
     auto* label = makeText(choice.text, theme::uiFont(theme::fontSizeBody + 0.5, QFont::DemiBold), m_colors.label, this);
     label->setObjectName(QStringLiteral("choiceLabel"));
+    // The choices grow and shrink with the story text.
+    theme::setReaderFont(label, label->font());
     texts->addWidget(label);
     if (m_check && choice.rollDetails) {
         m_checkLine = makeText(checkLineText(*choice.rollDetails), theme::uiFont(theme::fontSizeSmall + 0.5),
                                m_colors.checkLine, this);
         m_checkLine->setObjectName(QStringLiteral("choiceCheckLine"));
+        theme::setReaderFont(m_checkLine, m_checkLine->font());
         texts->addWidget(m_checkLine);
     }
     if (!enabled) {
@@ -92,6 +95,7 @@ ChoiceButton::ChoiceButton(const Choice& choice, bool enabled, const QString& lo
         italic.setItalic(true);
         m_lockReason = makeText(lockReason, italic, lockColor, this);
         m_lockReason->setObjectName(QStringLiteral("choiceLockReason"));
+        theme::setReaderFont(m_lockReason, m_lockReason->font());
         lockRow->addWidget(m_lockReason, 1);
         texts->addLayout(lockRow);
     }

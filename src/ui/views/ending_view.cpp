@@ -69,6 +69,7 @@ EndingView::EndingView(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ct
     column->addSpacing(theme::spacing);
     for (const QString& line : figures) {
         QLabel* label = makeCentredTextLabel(line, theme::uiFont(), ColorRole::TextPrimary, this);
+        theme::setReaderFont(label, label->font());
         label->setWordWrap(true);
         column->addWidget(label);
     }

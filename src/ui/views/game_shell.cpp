@@ -14,6 +14,7 @@
 #include "ui/views/situation_choices_view.h"
 #include "ui/views/story_body.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/views/settings_view.h"
 #include "ui/widgets/modal_sheet_helper.h"
 #include "ui/widgets/page_app_bar.h"
 
@@ -136,6 +137,12 @@ GameShell::GameShell(AppContext& ctx, ShellViews views, QWidget* parent)
         m_appBarItems.append(button);
     }
     bar->addWidget(m_appBarEntries);
+
+    QToolButton* settings = PageAppBar::createIconButton(QStringLiteral("settings"), QStringLiteral("Settings (Ctrl+,)"),
+                                                         QStringLiteral("settingsButton"), appBar);
+    settings->setAccessibleDescription(QStringLiteral("Theme, reading font, text size, spacing and motion"));
+    connect(settings, &QToolButton::clicked, this, [this] { openSettingsSheet(this, m_ctx.readerSettings()); });
+    bar->addWidget(settings);
 
     m_body = new StoryBody(ctx, this);
 

@@ -59,7 +59,9 @@ private:
     int textWidth() const { return std::max(200, m_view->viewport()->width() - 2 * theme::spacingLarge); }
     void layOut(QTextDocument& doc, const QModelIndex& index) const {
         const auto* model = static_cast<const JournalListModel*>(index.model());
-        doc.setDefaultFont(theme::storyFont(theme::fontSizeBody + 1));
+        // Passages grow and shrink with the reader's text size.
+        doc.setDefaultFont(
+            theme::storyFont((theme::fontSizeBody + 1) * theme::ThemeManager::instance().readerTextScale()));
         doc.setHtml(journalEntryHtml(model->entryAt(index.row()),
                                      index.data(JournalListModel::ChapterHeadingRole).toString()));
         doc.setTextWidth(textWidth());

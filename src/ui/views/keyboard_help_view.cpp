@@ -19,6 +19,7 @@ QList<ShortcutHelpSection> keyboardShortcutHelp() {
         {QStringLiteral("Everywhere"),
          {
              {QStringLiteral("F1  or  ?"), QStringLiteral("Show the keyboard shortcuts")},
+             {QStringLiteral("Ctrl+comma"), QStringLiteral("Open the settings")},
              {QStringLiteral("Tab  /  Shift+Tab"), QStringLiteral("Move to the next or previous control")},
              {QStringLiteral("Enter  or  Space"), QStringLiteral("Press the focused button, card or choice")},
              {QStringLiteral("Escape"), QStringLiteral("Close the open sheet")},
@@ -100,6 +101,7 @@ KeyboardHelpView::KeyboardHelpView(QWidget* parent) : QWidget(parent) {
             keys->setObjectName(QStringLiteral("keyboardHelpKeys"));
             auto* action = makeTextLabel(entry.action, theme::uiFont(theme::fontSizeBody), ColorRole::TextPrimary, canvas);
             action->setObjectName(QStringLiteral("keyboardHelpAction"));
+            theme::setReaderFont(action, action->font());
             action->setWordWrap(true);
             grid->addWidget(keys, row, 0, Qt::AlignTop);
             grid->addWidget(action, row, 1, Qt::AlignTop);

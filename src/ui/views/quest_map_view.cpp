@@ -115,11 +115,13 @@ QWidget* milestoneCardWidget(const MilestoneCard& card, QWidget* parent) {
     titleFont.setItalic(!done && card.secret);
     QLabel* title = makeTextLabel(card.title, titleFont, RoleColor(ColorRole::Overlay, done ? -1.0 : 0.6), frame);
     title->setObjectName(QStringLiteral("milestoneTitle"));
+    theme::setReaderFont(title, titleFont);
     title->setWordWrap(true);
     texts->addWidget(title);
     QLabel* text = makeTextLabel(card.text, theme::uiFont(theme::fontSizeSmall),
                                  RoleColor(ColorRole::Overlay, done ? 0.7 : 0.38), frame);
     text->setObjectName(QStringLiteral("milestoneText"));
+    theme::setReaderFont(text, text->font());
     text->setWordWrap(true);
     texts->addWidget(text);
     row->addLayout(texts, 1);

@@ -16,6 +16,7 @@
 #include "ui/widgets/text_label.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -34,6 +37,8 @@ namespace talevar {
 
 namespace {
 
+// The story text's border and padding on each side in the style sheet (QLabel#descriptionText).
+constexpr int kDescriptionFrame = 4;
 
 QLabel* makeCaps(const QString& text, QWidget* parent) {
     return makeTextLabel(text, theme::capsFont(theme::fontSizeSmall + 0.5, QFont::Bold), ColorRole::Accent, parent);
@@ -47,15 +52,16 @@ QHBoxLayout* headerRow(const QString& iconName, QLabel* label, QWidget* parent) 
     return row;
 }
 
-// The description as rich text, only to give the serif room between its lines; paragraphs
-// are separated by blank lines in the story text. The space goes between paragraphs only, so
-// nothing blank trails the last line.
-QString descriptionHtml(const QString& text) {
+// The description as rich text, only to give the text the reader's room between its lines
+// (lineSpacing times the font's line height); paragraphs are separated by blank lines in the
+// story text. The space goes between paragraphs only, so nothing blank trails the last line.
+QString descriptionHtml(const QString& text, double lineSpacing) {
     static const QRegularExpression blankLines(QStringLiteral("\\n\\s*\\n"));
+    const int lineHeight = int(std::lround(lineSpacing * 100.0));
     QString html;
     for (const QString& paragraph : text.split(blankLines, Qt::SkipEmptyParts)) {
         const int above = html.isEmpty() ? 0 : 12;
-        html += QStringLiteral("<p style=\"margin: %1px 0 0 0; line-height: 145%;\">").arg(above) +
+        html += QStringLiteral("<p style=\"margin: %1px 0 0 0; line-height: %2%;\">").arg(above).arg(lineHeight) +
                 paragraph.trimmed().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
                 QStringLiteral("</p>");
     }
@@ -148,6 +154,11 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
         connect(shortcut, &QShortcut::activatedAmbiguously, &reader, entry.apply);
     }
     connect(&reader, &ReaderSettings::storyTextScaleChanged, this, &SituationChoicesView::applyStoryFont);
+    connect(&reader, &ReaderSettings::readingFontChanged, this, &SituationChoicesView::applyStoryFont);
+    connect(&reader, &ReaderSettings::lineWidthChanged, this, &SituationChoicesView::applyStoryFont);
+    connect(&reader, &ReaderSettings::lineSpacingChanged, this, [this] {
+        m_description->setPassage(descriptionHtml(m_descriptionText, m_ctx.readerSettings().lineSpacing()), m_descriptionText);
+    });
 
     m_settle = new QTimer(this);
     m_settle->setSingleShot(true);
@@ -243,9 +254,12 @@ void SituationChoicesView::sync() {
 void SituationChoicesView::showDescription(const QString& text, bool fadeIn) {
     const bool hadText = !m_descriptionText.isEmpty();
     m_descriptionText = text;
-    if (!fadeIn || !hadText) {
-        // Same node (an action changed the text) or nothing to fade from: show at once.
-        m_description->setPassage(descriptionHtml(text), text);
+    const QString html = descriptionHtml(text, m_ctx.readerSettings().lineSpacing());
+    if (!fadeIn || !hadText || theme::ThemeManager::instance().reduceMotion()) {
+        // Same node (an action changed the text), nothing to fade from, or a reader who asked
+        // for less motion: show at once.
+        delete m_fadingOut;
+        m_description->setPassage(html, text);
         return;
     }
     delete m_fadingOut; // a fade still running ends here
@@ -255,7 +269,7 @@ void SituationChoicesView::showDescription(const QString& text, bool fadeIn) {
     ghost->setPixmap(m_description->grab());
     ghost->setGeometry(m_description->geometry());
     m_fadingOut = ghost;
-    m_description->setPassage(descriptionHtml(text), text);
+    m_description->setPassage(html, text);
 
     auto* outEffect = new QGraphicsOpacityEffect(ghost);
     ghost->setGraphicsEffect(outEffect);
@@ -359,8 +373,19 @@ void SituationChoicesView::focusStory() {
 }
 
 void SituationChoicesView::applyStoryFont() {
-    m_description->setFont(theme::storyFont(
-        theme::storyTextPointSize(m_ctx.readerSettings().storyTextScale(), theme::systemTextPointSize())));
+    const ReaderSettings& reader = m_ctx.readerSettings();
+    const QFont font = theme::readingFont(
+        reader.readingFont(), theme::storyTextPointSize(reader.storyTextScale(), theme::systemTextPointSize()));
+    m_description->setFont(font);
+    // A line of at most lineWidth average characters, plus the label's frame; the default
+    // lets the text fill its column.
+    if (reader.lineWidth() > 0) {
+        const QMargins frame = m_description->contentsMargins();
+        const qreal line = QFontMetricsF(font).averageCharWidth() * reader.lineWidth();
+        m_description->setMaximumWidth(int(std::ceil(line)) + frame.left() + frame.right() + 2 * kDescriptionFrame);
+    } else {
+        m_description->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
     if (m_fadingOut)
         m_fadingOut->hide(); // its picture has the old size
 }

@@ -137,6 +137,7 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     m_resultPanel->setObjectName(QStringLiteral("diceRollResult"));
     m_resultPanel->setAttribute(Qt::WA_StyledBackground);
     m_formula = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody), ColorRole::TextSecondary, m_resultPanel);
+    theme::setReaderFont(m_formula, m_formula->font());
     m_formula->setObjectName(QStringLiteral("diceRollFormula"));
     m_verdict = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody + 1, QFont::Bold), ColorRole::TextPrimary, m_resultPanel);
     // The result is heard as it shows, without the focus moving to it.
@@ -213,6 +214,11 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     setFocus(Qt::PopupFocusReason);
 
     m_rolling = true;
+    // With reduced motion the die does not spin: the result shows at once.
+    if (theme::ThemeManager::instance().reduceMotion()) {
+        roll();
+        return;
+    }
     m_spin->start();
     QTimer::singleShot(kRollDelayMs, this, &DiceRollDialog::roll);
 }

@@ -69,5 +69,79 @@ TEST(ReaderSettingsTest, WithoutAFileNothingIsWrittenAndABadValueReadsAsTheDefau
     }
 }
 
+TEST(ReaderSettingsTest, EveryReadingPreferenceIsKeptAcrossARestart) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("talevar.ini"));
+    {
+        ReaderSettings first;
+        first.useFile(file);
+        EXPECT_EQ(first.theme(), QStringLiteral("dark"));
+        EXPECT_EQ(first.readingFont(), ReadingFont::Serif);
+        EXPECT_DOUBLE_EQ(first.lineSpacing(), ReaderSettings::kDefaultLineSpacing);
+        EXPECT_EQ(first.lineWidth(), 0);
+        EXPECT_FALSE(first.reduceMotion());
+        int changes = 0;
+        QObject::connect(&first, &ReaderSettings::themeChanged, [&changes] { ++changes; });
+        first.setTheme(QStringLiteral("sepia"));
+        first.setTheme(QStringLiteral("purple")); // unknown: ignored
+        first.setTheme(QStringLiteral("sepia"));  // unchanged: no signal
+        EXPECT_EQ(changes, 1);
+        first.setReadingFont(ReadingFont::OpenDyslexic);
+        first.setLineSpacing(1.83); // to the nearest twentieth
+        first.setLineWidth(120);    // at most the longest line offered
+        first.setReduceMotion(true);
+        first.setStoryTextScale(1.4);
+        EXPECT_DOUBLE_EQ(first.lineSpacing(), 1.85);
+        EXPECT_EQ(first.lineWidth(), ReaderSettings::kMaxLineWidth);
+    }
+    ReaderSettings next;
+    next.useFile(file);
+    EXPECT_EQ(next.theme(), QStringLiteral("sepia"));
+    EXPECT_EQ(next.readingFont(), ReadingFont::OpenDyslexic);
+    EXPECT_DOUBLE_EQ(next.lineSpacing(), 1.85);
+    EXPECT_EQ(next.lineWidth(), ReaderSettings::kMaxLineWidth);
+    EXPECT_TRUE(next.reduceMotion());
+    EXPECT_DOUBLE_EQ(next.storyTextScale(), 1.4);
+    // Lifting the limit is kept too.
+    next.setLineWidth(0);
+    ReaderSettings third;
+    third.useFile(file);
+    EXPECT_EQ(third.lineWidth(), 0);
+}
+
+TEST(ReaderSettingsTest, UnknownOrBadReadingPreferencesReadAsTheDefaults) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray content;
+        QString theme;
+        ReadingFont font;
+        double spacing;
+        int width;
+        bool reduce;
+    } cases[] = {
+        {"garbage",
+         "[reader]\ntheme=neon\nfont=comic\nlineSpacing=wide\nlineWidth=narrow\nreduceMotion=perhaps\n",
+         QStringLiteral("dark"), ReadingFont::Serif, ReaderSettings::kDefaultLineSpacing, 0, false},
+        {"out of range", "[reader]\ntheme=high-contrast\nfont=sans-serif\nlineSpacing=7\nlineWidth=3\n",
+         QStringLiteral("high-contrast"), ReadingFont::SansSerif, ReaderSettings::kMaxLineSpacing,
+         ReaderSettings::kMinLineWidth, false},
+        {"system", "[reader]\ntheme=system\nlineSpacing=nan\nlineWidth=-4\nreduceMotion=true\n",
+         QStringLiteral("system"), ReadingFont::Serif, ReaderSettings::kDefaultLineSpacing, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".ini"));
+        ASSERT_TRUE(test::writeFile(file, c.content));
+        ReaderSettings settings;
+        settings.useFile(file);
+        EXPECT_EQ(settings.theme(), c.theme);
+        EXPECT_EQ(settings.readingFont(), c.font);
+        EXPECT_DOUBLE_EQ(settings.lineSpacing(), c.spacing);
+        EXPECT_EQ(settings.lineWidth(), c.width);
+        EXPECT_EQ(settings.reduceMotion(), c.reduce);
+    }
+}
+
 } // namespace
 } // namespace talevar
