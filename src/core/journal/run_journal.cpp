@@ -446,9 +446,11 @@ bool RunJournal::replaceJournals(const QString& character, const QStringList& re
     m_lastSequence = -1;
     const auto rollBack = [this] { execLocked("ROLLBACK"); };
     try {
-        for (const QString& gone : QStringList(replaced) << character) {
+        QStringList gone = replaced;
+        gone.append(character);
+        for (const QString& name : gone) {
             Statement drop(m_db, "DELETE FROM entries WHERE character=?1");
-            drop.bind(1, gone);
+            drop.bind(1, name);
             if (drop.step() != SQLITE_DONE) {
                 const QString reason = message(m_db);
                 rollBack();

@@ -421,6 +421,14 @@ Protagonist CharacterBackup::import(const CharacterStorageService& storage, RunJ
         throw PackageError(QStringLiteral("There is no characters folder to import into."));
     const QString stem = CharacterStorageService::fileStemFor(*dir, target);
     const QString portraitCopy = *dir + QLatin1Char('/') + stem + QStringLiteral(".jpg");
+    // A replaced character saved under another spelling of the name ("kael dawn " has a file
+    // name of its own) loses its files once the new ones are written.
+    QString replacedStem;
+    if (existing && onCollision == OnCollision::Replace) {
+        const QString other = CharacterStorageService::fileStemFor(*dir, *existing);
+        if (other != stem && QFileInfo::exists(*dir + QLatin1Char('/') + other + QStringLiteral(".json")))
+            replacedStem = other;
+    }
     QTemporaryDir staging;
     if (m_portrait) {
         QString error;
@@ -446,6 +454,10 @@ Protagonist CharacterBackup::import(const CharacterStorageService& storage, RunJ
             if (previousCopy)
                 writeFileAtomically(portraitCopy, *previousCopy);
             throw PackageError(QStringLiteral("The character could not be saved: %1").arg(saved.error));
+        }
+        if (!replacedStem.isEmpty()) {
+            QFile::remove(*dir + QLatin1Char('/') + replacedStem + QStringLiteral(".json"));
+            QFile::remove(*dir + QLatin1Char('/') + replacedStem + QStringLiteral(".jpg"));
         }
         return true;
     };
