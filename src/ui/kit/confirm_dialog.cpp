@@ -88,6 +88,8 @@ QPushButton* ConfirmDialog::addChoice(const QString& text, const QVariant& resul
     setTabOrder(m_cancel, button);
     setTabOrder(button, m_confirm);
     connect(button, &QPushButton::clicked, this, [this, result] { finish(result); });
+    // The card is on screen already; a layout would only show the button on the next event.
+    button->show();
     placeCard();
     return button;
 }

@@ -67,6 +67,8 @@ protected:
             entry.nodeId = run.currentNodeId;
             ASSERT_TRUE(journal->append({saved.id, QStringLiteral("demo")}, entry, run));
         }
+        // A small window: the three answers of the confirmation must still fit.
+        window.resize(700, 860);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -116,6 +118,13 @@ TEST_F(CharacterBackupDrop, AnExportedCharacterDroppedOnItsOwnNameAsksThenKeepsB
                                  "journals. Keep Both imports the backup as \"%1\".")
                       .arg(answer.keepBothName));
         EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Replace"));
+        for (QPushButton* shown : dialog->findChildren<QPushButton*>()) {
+            EXPECT_TRUE(shown->isVisible()) << shown->text().toStdString();
+            EXPECT_TRUE(dialog->card()->rect().contains(shown->geometry())) << shown->text().toStdString();
+        }
+        // With TALEVAR_SCREENSHOT_DIR set, the question is saved as a picture to look at.
+        if (const QString folder = qEnvironmentVariable("TALEVAR_SCREENSHOT_DIR"); !folder.isEmpty() && answer.button == "keepBothButton")
+            EXPECT_TRUE(window.grab().save(folder + QStringLiteral("/character_import_replace.png")));
         auto* button = dialog->findChild<QPushButton*>(answer.button);
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
