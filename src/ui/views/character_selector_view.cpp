@@ -90,7 +90,7 @@ CharacterSelectorView::CharacterSelectorView(AppContext& ctx, std::optional<Camp
             &QToolButton::clicked, this, [this] { CharacterBackupImport::chooseAndStart(m_ctx, window()); });
     auto* importShortcut = new QShortcut(QKeySequence::Open, this);
     importShortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    importShortcut->setWhatsThis(QStringLiteral("Import a character from a backup file"));
+    importShortcut->setWhatsThis(QStringLiteral("On the character selection: import a character from a backup file"));
     connect(importShortcut, &QShortcut::activated, this, [this] { CharacterBackupImport::chooseAndStart(m_ctx, window()); });
     if (m_character) {
         connect(bar->addActionButton(QStringLiteral("health_and_safety"), QStringLiteral("Character"),
