@@ -218,6 +218,10 @@ QList<PackageEntry> PackageReader::entries(int maxEntries, QStringList* skipped)
     return list;
 }
 
+std::int64_t PackageReader::entryCount() const {
+    return zipLibrary().zip_get_num_entries(m_archive->zip.get(), 0);
+}
+
 void PackageReader::read(const PackageEntry& entry, const Sink& sink) {
     readEntry(m_archive->zip.get(), entry, m_archive->buffer,
               [&sink](const char* data, zip_int64_t n) { sink(data, static_cast<std::int64_t>(n)); });

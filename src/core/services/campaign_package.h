@@ -73,6 +73,8 @@ public:
     // them: unsafe names and links are left out (and named in skipped, when given). Throws
     // PackageError past maxEntries or when an entry cannot be listed.
     QList<PackageEntry> entries(int maxEntries, QStringList* skipped = nullptr);
+    // Entries in the zip file's directory, whatever they are.
+    std::int64_t entryCount() const;
 
     using Sink = std::function<void(const char* data, std::int64_t size)>;
     // Hands the entry's content to sink in chunks. Throws PackageError when the entry cannot be

@@ -205,6 +205,10 @@ struct BackupEntries {
 BackupEntries listBackup(PackageReader& reader, const CharacterBackupLimits& limits) {
     BackupEntries found;
     std::int64_t total = 0;
+    if (const std::int64_t count = reader.entryCount(); count > limits.maxEntries)
+        throw PackageError(QStringLiteral("The backup holds %1 entries; a character backup holds at most %2.")
+                               .arg(count)
+                               .arg(limits.maxEntries));
     for (const PackageEntry& entry : reader.entries(limits.maxEntries)) {
         std::optional<PackageEntry>* slot = entry.name == kHeaderEntry      ? &found.header
                                             : entry.name == kCharacterEntry ? &found.character

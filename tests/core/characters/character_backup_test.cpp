@@ -278,7 +278,7 @@ TEST(CharacterBackup, ABrokenOrHostileFileIsRefusedWithAMessageAndChangesNothing
         {"a character without a name", withItem("character.json", R"({"name":"  "})"), "The backup's character has no name."},
         {"a character file too large", withItem("character.json", "{\"name\":\"" + QByteArray(600, 'a') + "\"}"), "The backup's character.json is larger than 512 bytes"},
         {"a portrait too large", withItem("portrait.jpg", QByteArray(65, 'p')), "The backup's portrait.jpg is larger than 64 bytes"},
-        {"too many entries", test::makeZip(many), "The package holds 6 entries"},
+        {"too many entries", test::makeZip(many), "The backup holds 6 entries; a character backup holds at most 5."},
         {"a name that climbs out", test::makeZip(escaping), "This is not a character backup: it has no character.json."},
         {"a size no backup has", huge, "The backup's journal.jsonl is larger than"},
         {"an entry with more data than it declares", lying, "The package is damaged: journal.jsonl holds more data"},
