@@ -172,6 +172,30 @@ TEST_F(CharacterBackupDrop, ANewCharacterIsImportedAfterOneQuestionAndABrokenFil
     EXPECT_EQ(confirmation(window), nullptr);
 }
 
+// The run in play would save its character over the replaced one at its next step.
+TEST_F(CharacterBackupDrop, TheCharacterInPlayIsNotReplacedButMayBeKeptBeside) {
+    ASSERT_TRUE(fixture.start());
+    const QString file = downloads.filePath(QStringLiteral("mira.talevar-character"));
+    Protagonist mira = StoryFixture::hero();
+    mira.characterClass = QStringLiteral("Imported");
+    CharacterBackup::write(mira, nullptr, file);
+    const QMap<QString, QByteArray> before = folderSnapshot(fixture.docs.charactersDir());
+
+    ASSERT_TRUE(dropOn(window, file));
+    ConfirmDialog* dialog = confirmation(window);
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(snackText(window), QStringLiteral("Error: Mira Fenn is being played; leave the game to replace the character."));
+    EXPECT_EQ(folderSnapshot(fixture.docs.charactersDir()), before);
+
+    QTRY_COMPARE(confirmation(window), nullptr);
+    ASSERT_TRUE(dropOn(window, file));
+    QTRY_VERIFY(confirmation(window) != nullptr);
+    QTest::mouseClick(confirmation(window)->findChild<QPushButton*>(QStringLiteral("keepBothButton")), Qt::LeftButton);
+    QTRY_COMPARE(snackText(window), QStringLiteral("Imported \"Mira Fenn (2)\""));
+    EXPECT_EQ(savedNamed(QStringLiteral("mira fenn (2)"))->characterClass, QStringLiteral("Imported"));
+}
+
 TEST_F(CharacterBackupDrop, TheSheetOffersExportForAHandedOverCharacterOnly) {
     const CharacterSheetView selection(fixture.ctx, saved, std::nullopt, [](const Protagonist&) {});
     EXPECT_NE(selection.findChild<QPushButton*>(QStringLiteral("exportCharacterButton")), nullptr);
