@@ -7,6 +7,7 @@
 #include "ui/kit/reader_look.h"
 #include "ui/kit/snack_bar.h"
 #include "ui/views/campaign_selector_view.h"
+#include "ui/views/character_backup_import.h"
 #include "ui/views/ending_view.h"
 #include "ui/views/game_shell.h"
 #include "ui/views/keyboard_help_view.h"
@@ -108,7 +109,10 @@ void GameEngineApp::openFiles(const QStringList& paths) {
 void GameEngineApp::openNextFile() {
     if (m_offeringFile || m_pendingFiles.isEmpty())
         return;
-    PackageFileInstall* job = PackageFileInstall::start(m_ctx, this, m_pendingFiles.takeFirst());
+    const QString path = m_pendingFiles.takeFirst();
+    QObject* job = isCharacterBackupFileName(path)
+                       ? static_cast<QObject*>(CharacterBackupImport::start(m_ctx, this, path))
+                       : static_cast<QObject*>(PackageFileInstall::start(m_ctx, this, path));
     if (!job)
         return;
     m_offeringFile = true;
@@ -120,13 +124,15 @@ void GameEngineApp::openNextFile() {
 
 namespace {
 
-// The local package files a drag carries; empty when it carries anything else.
+// The local campaign packages and character backups a drag carries; empty when it carries
+// anything else.
 QStringList droppedPackages(const QMimeData* data) {
     QStringList files;
     if (!data || !data->hasUrls())
         return files;
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile() || !isCampaignPackageFileName(url.toLocalFile()))
+        const QString file = url.toLocalFile();
+        if (!url.isLocalFile() || !(isCampaignPackageFileName(file) || isCharacterBackupFileName(file)))
             return {};
         files << url.toLocalFile();
     }

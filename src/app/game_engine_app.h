@@ -33,8 +33,9 @@ public:
     // Shows the window in front of the others, restored when it was minimised (another start
     // of the application asked for it).
     void bringToFront();
-    // Offers to install each campaign package file in turn (a confirmation for each); paths
-    // that are no package say so in a snack bar.
+    // Offers to install each campaign package file, or to import each character backup
+    // (.talevar-character), in turn (a confirmation for each); paths that are neither say so in
+    // a snack bar.
     void openFiles(const QStringList& paths);
 
 signals:
@@ -44,7 +45,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Campaign packages dropped on the window are offered for install.
+    // Campaign packages and character backups dropped on the window are offered as openFiles does.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -61,7 +62,7 @@ private:
     bool m_showingShell = false;
     bool m_resumeScheduled = false;
     bool m_resumed = false;
-    // Package files waiting for their confirmation, one at a time.
+    // Files waiting for their confirmation, one at a time.
     QStringList m_pendingFiles;
     bool m_offeringFile = false;
     DesktopColorScheme* m_desktopScheme = nullptr;

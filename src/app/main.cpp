@@ -84,7 +84,7 @@ struct CommandLine {
         parser.addOption(screenshot);
         parser.addOption(openSheet);
         parser.addOption(startupTime);
-        parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Campaign packages to install."),
+        parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Campaign packages to install, or character backups (.talevar-character) to import."),
                                      QStringLiteral("[file...]"));
     }
 

@@ -1,5 +1,7 @@
 #include "cli/cli_character.h"
 
+#include "cli/cli_character_backup.h"
+
 #include "core/engine/character_creation.h"
 #include "core/services/character_editing.h"
 #include "core/services/campaign_storage_service.h"
@@ -157,11 +159,16 @@ int runNew(const CliContext& context, const QStringList& args) {
 
 int runCharacter(const CliContext& context, const QStringList& args) {
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
-        printLine(kUsage);
+        printLine(kUsage + QStringLiteral("\n\n") + characterBackupUsage());
         return args.isEmpty() ? kExitBadInput : kExitOk;
     }
+    if (args.first() == QLatin1String("export"))
+        return runCharacterExport(context, args.mid(1));
+    if (args.first() == QLatin1String("import"))
+        return runCharacterImport(context, args.mid(1));
     if (args.first() != QLatin1String("new"))
-        failBadInput(QStringLiteral("unknown character command \"%1\" (talevar-cli character new --help)").arg(args.first()));
+        failBadInput(QStringLiteral("unknown character command \"%1\" (new, export or import; talevar-cli character --help)")
+                         .arg(args.first()));
     return runNew(context, args.mid(1));
 }
 

@@ -50,7 +50,9 @@ const Command kCommands[] = {
     {"randomtest", runRandomTest, "randomtest CAMPAIGN_DIR|STORY_FILE [--runs N] [--seed S] [--max-steps M]", true},
     {"new", runNew, "new SLUG [DIR]   write a small campaign to start from", false},
     {"character", runCharacter,
-     "character new --name N [--class C] [--roll SEED | --point-buy S,D,C,I,W,C] [--skills K=N,...] [--portrait FILE]",
+     "character new --name N [--class C] [--roll SEED | --point-buy S,D,C,I,W,C] [--skills K=N,...] [--portrait FILE]\n"
+     "  character export NAME [-o FILE]   write a character with its portrait and journals to a backup file\n"
+     "  character import FILE [--replace | --keep-both]   read a character backup back",
      false},
     {"pack", runPack, "pack CAMPAIGN_DIR [-o FILE] [--force]   check a campaign folder and write it as a store package", true},
     {"install", runInstall, "install FILE   install a campaign package file (.talevar or .zip)", true},

@@ -43,15 +43,25 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talevar"));
     if (argc < 2) {
-        std::fprintf(stderr, "Usage: talevar-page-shots <output folder>\n");
+        std::fprintf(stderr, "Usage: talevar-page-shots <output folder> [WIDTHxHEIGHT]\n");
         return 2;
+    }
+    // Another window size shows how the pages fit a small screen (1280x860 when not given).
+    QSize size = talevar::GameEngineApp::kDefaultSize;
+    if (argc > 2) {
+        const QStringList parts = QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x'));
+        if (parts.size() != 2 || parts[0].toInt() <= 0 || parts[1].toInt() <= 0) {
+            std::fprintf(stderr, "The size is WIDTHxHEIGHT, for example 700x860\n");
+            return 2;
+        }
+        size = QSize(parts[0].toInt(), parts[1].toInt());
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     talevar::theme::applyTheme(app);
     talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>(), talevar::DataPaths::fromEnvironment());
     talevar::GameEngineApp window(context);
-    window.resize(talevar::GameEngineApp::kDefaultSize);
+    window.resize(size);
 
     bool ok = true;
     const auto step = [&](const QString& shot, std::function<void()> next) {

@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace talevar {
 namespace {
@@ -197,36 +200,18 @@ bool RunJournal::openLocked() {
     return false;
 }
 
-bool RunJournal::append(const JournalKey& key, JournalEntry entry, const RunState& run) {
-    QMutexLocker lock(&m_lock);
-    if (!openLocked() || !key.isValid())
-        return false;
-    qint64 next = 0;
-    qint64 previousBase = 0;
-    {
-        Statement last(m_db, "SELECT seq, visited_base FROM entries WHERE character=?1 AND campaign=?2 "
-                             "ORDER BY seq DESC LIMIT 1");
-        last.bindKey(key);
-        if (last.step() == SQLITE_ROW) {
-            next = last.integer(0) + 1;
-            previousBase = last.integer(1);
-        }
-    }
-    entry.sequence = next;
-    // Only the ids the step added, when the list just grew from the one this object last wrote.
-    const bool grew = m_lastKey == key && m_lastSequence == next - 1 && next > 0 &&
-                      run.visitedNodeIds.size() >= m_lastVisited.size() &&
-                      std::equal(m_lastVisited.cbegin(), m_lastVisited.cend(), run.visitedNodeIds.cbegin());
-    const qint64 base = grew ? previousBase : next;
+bool RunJournal::insertLocked(const JournalKey& key, Chain& chain, JournalEntry entry, const RunState& run) {
+    entry.sequence = chain.next;
+    // Only the ids the step added, when the list just grew from the one before.
+    const bool grew = chain.known && chain.next > 0 && run.visitedNodeIds.size() >= chain.visited.size() &&
+                      std::equal(chain.visited.cbegin(), chain.visited.cend(), run.visitedNodeIds.cbegin());
+    const qint64 base = grew ? chain.base : chain.next;
     const QByteArray visited =
-        QByteArray::fromStdString(idsJson(run.visitedNodeIds, grew ? m_lastVisited.size() : 0).dump());
-
-    if (!execLocked("BEGIN IMMEDIATE"))
-        return false;
+        QByteArray::fromStdString(idsJson(run.visitedNodeIds, grew ? chain.visited.size() : 0).dump());
     Statement insert(m_db, "INSERT OR REPLACE INTO entries(character, campaign, seq, entry, run, visited, "
                            "visited_base, no_return) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     insert.bindKey(key)
-        .bind(3, next)
+        .bind(3, chain.next)
         .bind(4, QString::fromStdString(entry.toJson().dump()))
         .bindBlob(5, packRun(run, m_deflater))
         .bind(6, QString::fromUtf8(visited))
@@ -234,6 +219,34 @@ bool RunJournal::append(const JournalKey& key, JournalEntry entry, const RunStat
         .bind(8, qint64(entry.noReturn ? 1 : 0));
     if (insert.step() != SQLITE_DONE) {
         logLine(QStringLiteral("[RunJournal] Cannot append to %1: %2").arg(m_path, message(m_db)));
+        return false;
+    }
+    chain = Chain{chain.next + 1, base, run.visitedNodeIds, true};
+    return true;
+}
+
+bool RunJournal::append(const JournalKey& key, JournalEntry entry, const RunState& run) {
+    QMutexLocker lock(&m_lock);
+    if (!openLocked() || !key.isValid())
+        return false;
+    Chain chain;
+    {
+        Statement last(m_db, "SELECT seq, visited_base FROM entries WHERE character=?1 AND campaign=?2 "
+                             "ORDER BY seq DESC LIMIT 1");
+        last.bindKey(key);
+        if (last.step() == SQLITE_ROW) {
+            chain.next = last.integer(0) + 1;
+            chain.base = last.integer(1);
+        }
+    }
+    // The list is known when this object wrote the last entry itself.
+    if (m_lastKey == key && m_lastSequence == chain.next - 1) {
+        chain.visited = m_lastVisited;
+        chain.known = true;
+    }
+    if (!execLocked("BEGIN IMMEDIATE"))
+        return false;
+    if (!insertLocked(key, chain, std::move(entry), run)) {
         execLocked("ROLLBACK");
         return false;
     }
@@ -242,7 +255,7 @@ bool RunJournal::append(const JournalKey& key, JournalEntry entry, const RunStat
         return false;
     }
     m_lastKey = key;
-    m_lastSequence = next;
+    m_lastSequence = chain.next - 1;
     m_lastVisited = run.visitedNodeIds;
     return true;
 }
@@ -370,6 +383,109 @@ qint64 RunJournal::storedBytes(const JournalKey& key) {
                       "WHERE character=?1 AND campaign=?2");
     q.bindKey(key);
     return q.step() == SQLITE_ROW ? q.integer(0) : 0;
+}
+
+QStringList RunJournal::campaignsOf(const QString& character) {
+    QMutexLocker lock(&m_lock);
+    QStringList campaigns;
+    if (!openLocked())
+        return campaigns;
+    Statement q(m_db, "SELECT DISTINCT campaign FROM entries WHERE character=?1 ORDER BY campaign");
+    q.bind(1, character);
+    while (q.step() == SQLITE_ROW)
+        campaigns.append(q.text(0));
+    return campaigns;
+}
+
+bool RunJournal::forEachStep(const JournalKey& key,
+                             const std::function<void(const JournalEntry&, const RunState&)>& visit) {
+    QMutexLocker lock(&m_lock);
+    if (!openLocked())
+        return false;
+    Statement q(m_db, "SELECT seq, entry, run, visited, visited_base FROM entries WHERE character=?1 AND "
+                      "campaign=?2 ORDER BY seq");
+    q.bindKey(key);
+    QStringList visited;
+    int code = SQLITE_ROW;
+    while ((code = q.step()) == SQLITE_ROW) {
+        const qint64 sequence = q.integer(0);
+        try {
+            // An entry that begins its own list starts it afresh; the others add to the one before.
+            if (q.integer(4) == sequence)
+                visited.clear();
+            visited += idsOf(q.text(3));
+            JournalEntry entry = JournalEntry::fromJson(json::parse(q.text(1).toUtf8()));
+            entry.sequence = sequence;
+            visit(entry, unpackRun(q.blob(2), visited));
+        } catch (const FormatError& error) {
+            logLine(QStringLiteral("[RunJournal] Entry %1 of %2 is unreadable: %3")
+                        .arg(sequence)
+                        .arg(m_path, error.message()));
+            return false;
+        }
+    }
+    return code == SQLITE_DONE;
+}
+
+bool RunJournal::replaceJournals(const QString& character, const QStringList& replaced,
+                                 const std::function<void(const StepSink&)>& produce,
+                                 const std::function<bool()>& beforeCommit, QString* error) {
+    QMutexLocker lock(&m_lock);
+    const auto failed = [this, error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (character.isEmpty())
+        return failed(QStringLiteral("a journal needs a character"));
+    if (!openLocked())
+        return failed(QStringLiteral("the journal database %1 cannot be opened").arg(m_path));
+    if (!execLocked("BEGIN IMMEDIATE"))
+        return failed(message(m_db));
+    // The chains this object remembers may no longer hold after this.
+    m_lastSequence = -1;
+    const auto rollBack = [this] { execLocked("ROLLBACK"); };
+    try {
+        QStringList gone = replaced;
+        gone.append(character);
+        for (const QString& name : gone) {
+            Statement drop(m_db, "DELETE FROM entries WHERE character=?1");
+            drop.bind(1, name);
+            if (drop.step() != SQLITE_DONE) {
+                const QString reason = message(m_db);
+                rollBack();
+                return failed(reason);
+            }
+        }
+        QHash<QString, Chain> chains;
+        QString writeError;
+        produce([&](const JournalStep& step) {
+            if (!writeError.isEmpty())
+                return;
+            const JournalKey key{character, step.campaign};
+            if (!key.isValid())
+                writeError = QStringLiteral("a journal step names no campaign");
+            else if (!insertLocked(key, chains[step.campaign], step.entry, step.run))
+                writeError = message(m_db);
+        });
+        if (!writeError.isEmpty()) {
+            rollBack();
+            return failed(writeError);
+        }
+        if (beforeCommit && !beforeCommit()) {
+            rollBack();
+            return failed(QStringLiteral("the import was not completed"));
+        }
+    } catch (...) {
+        rollBack();
+        throw;
+    }
+    if (!execLocked("COMMIT")) {
+        const QString reason = message(m_db);
+        rollBack();
+        return failed(reason);
+    }
+    return true;
 }
 
 } // namespace talevar

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -20,6 +21,14 @@ struct JournalKey {
     QString campaign;
     bool isValid() const { return !character.isEmpty() && !campaign.isEmpty(); }
     bool operator==(const JournalKey&) const = default;
+};
+
+// One step of a character's journal on its way between databases (a character backup): the
+// campaign it belongs to, the entry and the run after it.
+struct JournalStep {
+    QString campaign;
+    JournalEntry entry;
+    RunState run;
 };
 
 // The journals of every run, one SQLite database in WAL mode. Each entry is the readable
@@ -66,7 +75,36 @@ public:
     // Bytes of the stored runs and entries of one journal (for the benchmark's report).
     qint64 storedBytes(const JournalKey& key);
 
+    // The campaigns in which `character` (a JournalKey's character) has entries, sorted.
+    QStringList campaignsOf(const QString& character);
+    // Hands every entry of the journal to `visit` in order, with the run after it (its character
+    // without campaign progress), reading each stored run once. False when the database cannot
+    // be read or an entry or run is unreadable (visit may have seen the ones before it).
+    bool forEachStep(const JournalKey& key, const std::function<void(const JournalEntry&, const RunState&)>& visit);
+
+    // Hands the steps a producer yields to the database.
+    using StepSink = std::function<void(const JournalStep&)>;
+    // In one transaction: removes every journal of `character` and of the characters in
+    // `replaced`, appends what `produce` hands to its sink under `character` (each campaign's
+    // steps in the order given), then runs `beforeCommit`. An exception from `produce` or
+    // `beforeCommit` undoes all of it and is passed on; so does a false from `beforeCommit` or a
+    // failed write, which then return false with the reason in `error`.
+    bool replaceJournals(const QString& character, const QStringList& replaced,
+                         const std::function<void(const StepSink&)>& produce, const std::function<bool()>& beforeCommit,
+                         QString* error = nullptr);
+
 private:
+    // Where a journal being written stands: its next sequence, the first entry of the visited
+    // list the last entry belongs to, and that list when it is known.
+    struct Chain {
+        qint64 next = 0;
+        qint64 base = 0;
+        QStringList visited;
+        bool known = false;
+    };
+    // Inserts the entry at chain.next, storing only the visited ids the run added to a known
+    // list, and moves the chain on. False (logged) when the row cannot be written.
+    bool insertLocked(const JournalKey& key, Chain& chain, JournalEntry entry, const RunState& run);
     bool openLocked();
     void moveAsideLocked(const QString& reason);
     bool execLocked(const char* sql);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -118,6 +119,42 @@ void readEntry(zip_t* archive, const PackageEntry& entry, std::vector<char>& buf
             QStringLiteral("The package is damaged: %1 holds less data than its declared size.").arg(entry.name));
 }
 
+// The zip file's directory: safe entries in stored order with their declared sizes; unsafe
+// names and links go to skipped. Throws PackageError past maxEntries or on an unreadable entry.
+QList<PackageEntry> listEntries(zip_t* archive, int maxEntries, QStringList& skipped) {
+    const zip_int64_t count = zipLibrary().zip_get_num_entries(archive, 0);
+    if (count > maxEntries)
+        throw PackageError(QStringLiteral("The package holds %1 entries; a campaign may hold at most %2.")
+                               .arg(count)
+                               .arg(maxEntries));
+    QList<PackageEntry> entries;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zipLibrary().zip_stat_init(&stat);
+        if (zipLibrary().zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !stat.name ||
+            !(stat.valid & ZIP_STAT_SIZE))
+            throw PackageError(
+                QStringLiteral("The package's entry %1 cannot be read: %2").arg(i).arg(archiveErrorText(archive)));
+        PackageEntry entry;
+        entry.index = i;
+        entry.name = QString::fromUtf8(stat.name);
+        entry.isDirectory = entry.name.endsWith(QLatin1Char('/'));
+        const QString path = entry.isDirectory ? entry.name.chopped(1) : entry.name;
+        if (!isSafePackageEntryName(path) || isSymbolicLink(archive, static_cast<zip_uint64_t>(i))) {
+            skipped.append(entry.name);
+            continue;
+        }
+        // Sizes past what a signed count holds are refused like any other oversized entry.
+        entry.size = stat.size > zip_uint64_t(std::numeric_limits<std::int64_t>::max())
+                         ? std::numeric_limits<std::int64_t>::max()
+                         : static_cast<std::int64_t>(stat.size);
+        if (entry.isDirectory)
+            entry.size = 0;
+        entries.append(entry);
+    }
+    return entries;
+}
+
 CampaignManifest checkManifest(zip_t* archive, const PackageEntry& manifest, const PackageLimits& limits) {
     if (manifest.size > limits.maxManifestBytes)
         throw PackageError(QStringLiteral("The package's campaign.json is larger than %1, too large for a campaign "
@@ -143,42 +180,20 @@ bool isSafePackageEntryName(const QString& name) {
 
 PackagePlan validateCampaignPackage(const QString& zipPath, const PackageLimits& limits) {
     const ZipArchive archive = openPackage(zipPath);
-    const zip_int64_t count = zipLibrary().zip_get_num_entries(archive.get(), 0);
-    if (count > limits.maxEntries)
-        throw PackageError(QStringLiteral("The package holds %1 entries; a campaign may hold at most %2.")
-                               .arg(count)
-                               .arg(limits.maxEntries));
-
     PackagePlan plan;
+    plan.entries = listEntries(archive.get(), limits.maxEntries, plan.skipped);
     std::optional<PackageEntry> manifest;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        zipLibrary().zip_stat_init(&stat);
-        if (zipLibrary().zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !stat.name ||
-            !(stat.valid & ZIP_STAT_SIZE))
-            throw PackageError(
-                QStringLiteral("The package's entry %1 cannot be read: %2").arg(i).arg(archiveErrorText(archive.get())));
-        PackageEntry entry;
-        entry.index = i;
-        entry.name = QString::fromUtf8(stat.name);
-        entry.isDirectory = entry.name.endsWith(QLatin1Char('/'));
-        const QString path = entry.isDirectory ? entry.name.chopped(1) : entry.name;
-        if (!isSafePackageEntryName(path) || isSymbolicLink(archive.get(), static_cast<zip_uint64_t>(i))) {
-            plan.skipped.append(entry.name);
+    for (const PackageEntry& entry : plan.entries) {
+        if (entry.isDirectory)
             continue;
-        }
-        if (!entry.isDirectory) {
-            // Compared before adding, so huge declared sizes cannot overflow the sum.
-            if (stat.size > static_cast<zip_uint64_t>(limits.maxTotalBytes - plan.totalBytes))
-                throw PackageError(QStringLiteral("The package would unpack to more than %1, the most a campaign may "
-                                                  "take.")
-                                       .arg(sizeText(limits.maxTotalBytes)));
-            entry.size = static_cast<std::int64_t>(stat.size);
-            plan.totalBytes += entry.size;
-            if (entry.name == QLatin1String("campaign.json"))
-                manifest = entry;
-        }
-        plan.entries.append(entry);
+        // Compared before adding, so huge declared sizes cannot overflow the sum.
+        if (entry.size > limits.maxTotalBytes - plan.totalBytes)
+            throw PackageError(QStringLiteral("The package would unpack to more than %1, the most a campaign may "
+                                              "take.")
+                                   .arg(sizeText(limits.maxTotalBytes)));
+        plan.totalBytes += entry.size;
+        if (entry.name == QLatin1String("campaign.json"))
+            manifest = entry;
     }
     if (!manifest)
         throw PackageError(QStringLiteral("The package has no campaign.json at its root."));
@@ -194,6 +209,18 @@ struct PackageReader::Archive {
 PackageReader::PackageReader(const QString& zipPath) : m_archive(new Archive{openPackage(zipPath)}) {}
 
 PackageReader::~PackageReader() = default;
+
+QList<PackageEntry> PackageReader::entries(int maxEntries, QStringList* skipped) {
+    QStringList left;
+    QList<PackageEntry> list = listEntries(m_archive->zip.get(), maxEntries, left);
+    if (skipped)
+        *skipped = left;
+    return list;
+}
+
+std::int64_t PackageReader::entryCount() const {
+    return zipLibrary().zip_get_num_entries(m_archive->zip.get(), 0);
+}
 
 void PackageReader::read(const PackageEntry& entry, const Sink& sink) {
     readEntry(m_archive->zip.get(), entry, m_archive->buffer,

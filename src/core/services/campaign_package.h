@@ -69,6 +69,13 @@ public:
     PackageReader(const PackageReader&) = delete;
     PackageReader& operator=(const PackageReader&) = delete;
 
+    // The entries in stored order with their declared sizes, as validateCampaignPackage lists
+    // them: unsafe names and links are left out (and named in skipped, when given). Throws
+    // PackageError past maxEntries or when an entry cannot be listed.
+    QList<PackageEntry> entries(int maxEntries, QStringList* skipped = nullptr);
+    // Entries in the zip file's directory, whatever they are.
+    std::int64_t entryCount() const;
+
     using Sink = std::function<void(const char* data, std::int64_t size)>;
     // Hands the entry's content to sink in chunks. Throws PackageError when the entry cannot be
     // read or holds more or less data than it declares.

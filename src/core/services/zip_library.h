@@ -4,7 +4,7 @@
 
 namespace talevar {
 
-// The libzip functions the package reader calls.
+// The libzip functions the package reader and the character backup call.
 #define TALEVAR_ZIP_FUNCTIONS(X)                                                                   \
     X(zip_open)                                                                                    \
     X(zip_discard)                                                                                 \
@@ -21,7 +21,12 @@ namespace talevar {
     X(zip_fopen_index)                                                                             \
     X(zip_fread)                                                                                   \
     X(zip_file_strerror)                                                                           \
-    X(zip_fclose)
+    X(zip_fclose)                                                                                  \
+    X(zip_source_buffer)                                                                           \
+    X(zip_source_free)                                                                             \
+    X(zip_file_add)                                                                                \
+    X(zip_set_file_compression)                                                                    \
+    X(zip_close)
 
 // libzip, opened the first time a package is read rather than with the program: it brings
 // OpenSSL's crypto library with it, and mapping both at start-up delays the first window by

@@ -50,7 +50,7 @@ ConfirmDialog::ConfirmDialog(QWidget* context, const QString& title, const QStri
     theme::setLabelRole(m_text, ColorRole::TextSecondary);
     layout->addWidget(m_text);
 
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = m_buttons = new QHBoxLayout;
     buttons->setSpacing(theme::spacing);
     buttons->addStretch();
     m_cancel = new QPushButton(cancelText, m_card);
@@ -78,6 +78,21 @@ ConfirmDialog::ConfirmDialog(QWidget* context, const QString& title, const QStri
 }
 
 ConfirmDialog::~ConfirmDialog() = default;
+
+QPushButton* ConfirmDialog::addChoice(const QString& text, const QVariant& result) {
+    auto* button = new QPushButton(text, m_card);
+    theme::setButtonVariant(button, theme::ButtonVariant::Outline);
+    button->setAutoDefault(true);
+    button->setDefault(false);
+    m_buttons->insertWidget(m_buttons->indexOf(m_confirm), button);
+    setTabOrder(m_cancel, button);
+    setTabOrder(button, m_confirm);
+    connect(button, &QPushButton::clicked, this, [this, result] { finish(result); });
+    // The card is on screen already; a layout would only show the button on the next event.
+    button->show();
+    placeCard();
+    return button;
+}
 
 void ConfirmDialog::finish(const QVariant& result) {
     if (isClosing())

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -27,6 +28,8 @@ public:
     QLabel* textLabel() const { return m_text; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* confirmButton() const { return m_confirm; }
+    // A third answer between the two ("Keep Both"): its button closes with `result`.
+    QPushButton* addChoice(const QString& text, const QVariant& result);
     // The card that holds the texts and buttons.
     QWidget* card() const { return m_card; }
 
@@ -54,6 +57,7 @@ private:
     QLabel* m_text = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_confirm = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
 };
 
 } // namespace talevar

@@ -1,5 +1,7 @@
 #include "ui/views/character_selector_view.h"
 
+#include "ui/views/character_backup_import.h"
+
 #include "core/state/app_context.h"
 #include "ui/kit/modal_sheet.h"
 #include "ui/kit/snack_bar.h"
@@ -83,6 +85,13 @@ CharacterSelectorView::CharacterSelectorView(AppContext& ctx, std::optional<Camp
     auto* createShortcut = new QShortcut(QKeySequence::New, this);
     createShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(createShortcut, &QShortcut::activated, this, &CharacterSelectorView::openCreation);
+    connect(bar->addActionButton(QStringLiteral("input"), QStringLiteral("Import\u2026"),
+                                 QStringLiteral("importCharacterButton")),
+            &QToolButton::clicked, this, [this] { CharacterBackupImport::chooseAndStart(m_ctx, window()); });
+    auto* importShortcut = new QShortcut(QKeySequence::Open, this);
+    importShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    importShortcut->setWhatsThis(QStringLiteral("On the character selection: import a character from a backup file"));
+    connect(importShortcut, &QShortcut::activated, this, [this] { CharacterBackupImport::chooseAndStart(m_ctx, window()); });
     if (m_character) {
         connect(bar->addActionButton(QStringLiteral("health_and_safety"), QStringLiteral("Character"),
                                      QStringLiteral("characterButton")),

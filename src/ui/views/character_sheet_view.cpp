@@ -1,5 +1,7 @@
 #include "ui/views/character_sheet_view.h"
 
+#include "ui/views/character_backup_import.h"
+
 #include "core/services/campaign_storage_service.h"
 #include "core/services/character_editing.h"
 #include "core/state/app_context.h"
@@ -352,6 +354,19 @@ QWidget* CharacterSheetView::buildPictureBlock(const Protagonist& protagonist) {
     layout->setSpacing(theme::spacing);
 
     auto* topRow = new QHBoxLayout;
+    // A character handed over (not the one in play) can be written to a backup file.
+    QPushButton* exportButton = nullptr;
+    if (m_protagonist) {
+        exportButton = new QPushButton(QStringLiteral("Export\u2026"), block);
+        exportButton->setObjectName(QStringLiteral("exportCharacterButton"));
+        exportButton->setIcon(materialIcon(QStringLiteral("save_alt"), ColorRole::Accent, theme::iconSizeSmall + 2));
+        exportButton->setToolTip(QStringLiteral("Write this character, its portrait and its journals to a file"));
+        theme::setButtonVariant(exportButton, theme::ButtonVariant::Outline);
+        connect(exportButton, &QPushButton::clicked, this, [this] {
+            if (m_shown)
+                exportCharacter(m_ctx, this, *m_shown);
+        });
+    }
     if (m_onSelect) {
         auto* select = new QPushButton(m_campaign ? QStringLiteral("Embark") : QStringLiteral("Select"), block);
         select->setObjectName(QStringLiteral("selectButton"));
@@ -379,8 +394,13 @@ QWidget* CharacterSheetView::buildPictureBlock(const Protagonist& protagonist) {
         remove->setIcon(materialIcon(QStringLiteral("delete"), ColorRole::Accent, theme::iconSizeSmall + 2));
         theme::setButtonVariant(remove, theme::ButtonVariant::Outline);
         connect(remove, &QPushButton::clicked, this, &CharacterSheetView::deleteShown);
+        if (exportButton)
+            topRow->addWidget(exportButton, 0, Qt::AlignTop);
         topRow->addWidget(edit, 0, Qt::AlignTop);
         topRow->addWidget(remove, 0, Qt::AlignTop);
+    } else if (exportButton) {
+        topRow->addStretch();
+        topRow->addWidget(exportButton, 0, Qt::AlignTop);
     }
     layout->addLayout(topRow);
     layout->addStretch(1);

@@ -28,6 +28,7 @@ QList<ShortcutHelpSection> keyboardShortcutHelp() {
          {
              {QStringLiteral("Escape"), QStringLiteral("Go back a page")},
              {QStringLiteral("Ctrl+O"), QStringLiteral("Install a campaign from a package file")},
+             {QStringLiteral("Ctrl+O"), QStringLiteral("On the character selection: import a character from a backup file")},
          }},
         {QStringLiteral("Story"),
          {
