@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QStringList>
 
 namespace talevar {
 
 class AppContext;
+class DebugPanel;
+class FindingsPanel;
 class GameShell;
 class PageStack;
 
@@ -13,7 +16,9 @@ class PageStack;
 // game runs, the GameShell while GameState.isInGame is true, switching whenever the
 // controller's snapshot flips that flag. Once its first frame is on screen it resumes the
 // last session; an error from that shows in a snack bar and leaves the library up.
-// F1 or ? opens the keyboard help over whatever screen is up.
+// F1 or ? opens the keyboard help over whatever screen is up. While a development folder is
+// played, a findings panel docks below the story whenever its files have errors, the chapter
+// reloads as its files change, and F12 opens the debug panel (in every campaign with --debug).
 class GameEngineApp : public QMainWindow {
     Q_OBJECT
 public:
@@ -33,6 +38,17 @@ public:
     // Offers to install each campaign package file in turn (a confirmation for each); paths
     // that are no package say so in a snack bar.
     void openFiles(const QStringList& paths);
+    // Shows or hides the debug panel; it opens only in a game of a development folder, or in
+    // any game when the context allows it everywhere. True when it is shown now.
+    bool toggleDebugPanel();
+    // Opens `folder` as a development folder and plays it, with the last session's character
+    // when it may play it, else the campaign's own; a folder without a campaign, or a start
+    // that fails, says why in a snack bar. True when the game is on.
+    bool playFolder(const QString& folder);
+    // The start-up plays this folder (--campaign-dir) instead of resuming the last session.
+    void setStartFolder(const QString& folder) { m_startFolder = folder; }
+    QDockWidget* debugDock() const { return m_debugDock; }
+    QDockWidget* findingsDock() const { return m_findingsDock; }
 
 signals:
     // The start-up resume has run (whether or not a session was resumed).
@@ -51,6 +67,8 @@ private:
     void setPage(QWidget* page);
     void resumeLastSession();
     void openNextFile();
+    void setUpAuthorTools();
+    bool debugPanelAllowed() const;
 
     AppContext& m_ctx;
     bool m_showingShell = false;
@@ -59,6 +77,9 @@ private:
     // Package files waiting for their confirmation, one at a time.
     QStringList m_pendingFiles;
     bool m_offeringFile = false;
+    QDockWidget* m_findingsDock = nullptr;
+    QDockWidget* m_debugDock = nullptr;
+    QString m_startFolder;
 };
 
 } // namespace talevar

@@ -79,6 +79,8 @@ struct CommandLine {
         parser.addOption(screenshot);
         parser.addOption(openSheet);
         parser.addOption(startupTime);
+        parser.addOption(campaignDir);
+        parser.addOption(debug);
         parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Campaign packages to install."),
                                      QStringLiteral("[file...]"));
     }
@@ -91,6 +93,13 @@ struct CommandLine {
         QStringLiteral("open-sheet"),
         QStringLiteral("With --screenshot: open the game's story, map, character or journal sheet before the picture."),
         QStringLiteral("sheet")};
+    const QCommandLineOption campaignDir{
+        QStringLiteral("campaign-dir"),
+        QStringLiteral("Play the campaign in <folder> straight from disk, reloading it as its files change; "
+                       "the library keeps it open until it is closed there."),
+        QStringLiteral("folder")};
+    const QCommandLineOption debug{QStringLiteral("debug"),
+                                   QStringLiteral("Let F12 open the debug panel in every campaign.")};
     const QCommandLineOption startupTime{
         QStringLiteral("startup-time"),
         QStringLiteral("Print the milliseconds from process start until the campaign library is first "
@@ -178,7 +187,10 @@ int main(int argc, char** argv) {
         std::make_shared<talevar::RunJournal>(paths.journal().value_or(QStringLiteral("journal.sqlite"))));
     // The reader's story text size lives beside the boxes, in the data folder's settings file.
     context.readerSettings().useFile(paths.settingsFile().value_or(QStringLiteral("talevar.ini")));
+    context.setDebugEverywhere(parser.isSet(options.debug));
     talevar::GameEngineApp window(context);
+    if (parser.isSet(options.campaignDir))
+        window.setStartFolder(parser.value(options.campaignDir));
     const talevar::WindowPlacement placement(dataFolder);
     if (rememberPlacement)
         placement.restore(window);
@@ -203,6 +215,7 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &app, [&context, &window, files] {
         QApplication::setWindowIcon(applicationIcon());
         context.keepCampaignListCurrent();
+        context.watchDevelopmentFolders();
         window.openFiles(files);
     });
     if (parser.isSet(options.startupTime)) {

@@ -27,6 +27,7 @@ QList<ShortcutHelpSection> keyboardShortcutHelp() {
          {
              {QStringLiteral("Escape"), QStringLiteral("Go back a page")},
              {QStringLiteral("Ctrl+O"), QStringLiteral("Install a campaign from a package file")},
+             {QStringLiteral("Ctrl+Shift+O"), QStringLiteral("Play a campaign straight from its folder")},
          }},
         {QStringLiteral("Story"),
          {
@@ -39,6 +40,7 @@ QList<ShortcutHelpSection> keyboardShortcutHelp() {
              {QStringLiteral("Ctrl+3"), QStringLiteral("Open the journal of this run")},
              {QStringLiteral("Ctrl+Z"), QStringLiteral("Take back the last choice")},
              {QStringLiteral("Ctrl+Shift+Z"), QStringLiteral("Take the choice again")},
+             {QStringLiteral("F12"), QStringLiteral("Debug panel (campaign folders, or with --debug)")},
          }},
         {QStringLiteral("Journal"),
          {
