@@ -40,7 +40,7 @@ QList<ShortcutHelpSection> keyboardShortcutHelp() {
              {QStringLiteral("Ctrl+3"), QStringLiteral("Open the journal of this run")},
              {QStringLiteral("Ctrl+Z"), QStringLiteral("Take back the last choice")},
              {QStringLiteral("Ctrl+Shift+Z"), QStringLiteral("Take the choice again")},
-             {QStringLiteral("F12"), QStringLiteral("Debug panel (campaign folders, or with --debug)")},
+             {QStringLiteral("F12"), QStringLiteral("Show or hide the debug panel")},
          }},
         {QStringLiteral("Journal"),
          {
