@@ -34,10 +34,14 @@ namespace {
 constexpr int kScreenshotSettleMs = 1500;
 
 // Saves a picture of the window once the start-up resume has run, then ends the program.
-// sheetEntry >= 0 first opens that entry of the game shell (0 Story, 1 Map, 2 Character).
+// sheetEntry >= 0 first opens that entry of the game shell (0 Story, 1 Map, 2 Character,
+// 3 Journal); kDebugPanelEntry opens the debug panel instead.
+constexpr int kDebugPanelEntry = 4;
 void takeScreenshotAfterResume(talevar::GameEngineApp& window, const QString& path, int sheetEntry) {
     QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &window, [&window, path, sheetEntry] {
-        if (sheetEntry >= 0 && window.shell())
+        if (sheetEntry == kDebugPanelEntry)
+            window.toggleDebugPanel();
+        else if (sheetEntry >= 0 && window.shell())
             window.shell()->openEntry(sheetEntry);
         QTimer::singleShot(kScreenshotSettleMs, &window, [&window, path] {
             const bool saved = window.grab().save(path);
@@ -68,7 +72,7 @@ void describeApplication() {
 
 // The game shell's entries that --open-sheet names, at the index of each entry.
 const QStringList kSheetNames{QStringLiteral("story"), QStringLiteral("map"), QStringLiteral("character"),
-                              QStringLiteral("journal")};
+                              QStringLiteral("journal"), QStringLiteral("debug")};
 
 // The application's options, added to the parser it is built with.
 struct CommandLine {
@@ -91,7 +95,8 @@ struct CommandLine {
         QStringLiteral("file")};
     const QCommandLineOption openSheet{
         QStringLiteral("open-sheet"),
-        QStringLiteral("With --screenshot: open the game's story, map, character or journal sheet before the picture."),
+        QStringLiteral("With --screenshot: open the game's story, map, character or journal sheet, or the debug "
+                       "panel, before the picture."),
         QStringLiteral("sheet")};
     const QCommandLineOption campaignDir{
         QStringLiteral("campaign-dir"),
@@ -197,7 +202,7 @@ int main(int argc, char** argv) {
     if (parser.isSet(options.screenshot)) {
         const int sheet = parser.isSet(options.openSheet) ? int(kSheetNames.indexOf(parser.value(options.openSheet))) : -1;
         if (parser.isSet(options.openSheet) && sheet < 0) {
-            std::fprintf(stderr, "--open-sheet takes story, map, character or journal\n");
+            std::fprintf(stderr, "--open-sheet takes story, map, character, journal or debug\n");
             return 2;
         }
         takeScreenshotAfterResume(window, parser.value(options.screenshot), sheet);

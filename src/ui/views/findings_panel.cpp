@@ -30,6 +30,9 @@ FindingsPanel::FindingsPanel(AppContext& ctx, QWidget* parent) : QWidget(parent)
     m_list->setRootIsDecorated(false);
     m_list->setWordWrap(true);
     m_list->header()->setStretchLastSection(true);
+    // Kind, file and path are short and must be read whole; the message takes the rest.
+    for (const int column : {0, 1, 2})
+        m_list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     layout->addWidget(m_list, 1);
     connect(&m_ctx.liveReload(), &LiveReload::findingsChanged, this, &FindingsPanel::sync);
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &FindingsPanel::sync);
@@ -61,12 +64,16 @@ void FindingsPanel::sync() {
     if (!folder)
         m_summary->setText(QStringLiteral("No campaign folder is being played."));
     else if (errors > 0)
-        m_summary->setText(QStringLiteral("%1: %2 error(s). The last good version of the chapter keeps playing "
-                                          "until they are fixed.")
+        m_summary->setText(QStringLiteral("%1: %2 %3. The last good version of the chapter keeps playing "
+                                          "until the files are fixed.")
                                .arg(*folder)
-                               .arg(errors));
+                               .arg(errors)
+                               .arg(errors == 1 ? QStringLiteral("error") : QStringLiteral("errors")));
     else
-        m_summary->setText(QStringLiteral("%1: no errors; %2 warning(s).").arg(*folder).arg(findings.size()));
+        m_summary->setText(QStringLiteral("%1: no errors; %2 %3.")
+                               .arg(*folder)
+                               .arg(findings.size())
+                               .arg(findings.size() == 1 ? QStringLiteral("warning") : QStringLiteral("warnings")));
     const bool changed = errors != m_errors;
     m_errors = errors;
     if (changed || errors > 0)
