@@ -3,6 +3,7 @@
 #include "core/models/game_state.h"
 #include "core/state/app_context.h"
 #include "core/services/character_storage_service.h"
+#include "core/services/development_folders.h"
 #include "core/state/game_controller.h"
 #include "core/state/live_reload.h"
 #include "core/state/providers.h"
@@ -21,6 +22,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QShortcut>
@@ -141,7 +143,15 @@ bool GameEngineApp::toggleDebugPanel() {
 }
 
 void GameEngineApp::openFiles(const QStringList& paths) {
-    m_pendingFiles += paths;
+    QString folder;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir() && holdsCampaign(path))
+            folder = path;
+        else
+            m_pendingFiles << path;
+    }
+    if (!folder.isEmpty())
+        playFolder(folder);
     openNextFile();
 }
 

@@ -36,7 +36,8 @@ public:
     // of the application asked for it).
     void bringToFront();
     // Offers to install each campaign package file in turn (a confirmation for each); paths
-    // that are no package say so in a snack bar.
+    // that are no package say so in a snack bar. A folder holding a campaign.json is played as
+    // a campaign folder instead (playFolder; the last such folder when there are several).
     void openFiles(const QStringList& paths);
     // Shows or hides the debug panel; it opens only in a game of a development folder, or in
     // any game when the context allows it everywhere. True when it is shown now.

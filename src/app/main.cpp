@@ -128,7 +128,11 @@ std::optional<int> handOverToRunningInstance(talevar::InstanceGuard& instance, i
     QCommandLineParser parser;
     const CommandLine options(parser);
     parser.process(core); // a bad option ends the program here, as it would in the owner
-    switch (instance.handOver({QDir::currentPath(), parser.positionalArguments()})) {
+    // A campaign folder goes along with the files: the running instance plays it.
+    QStringList files = parser.positionalArguments();
+    if (parser.isSet(options.campaignDir))
+        files << parser.value(options.campaignDir);
+    switch (instance.handOver({QDir::currentPath(), files})) {
     case talevar::InstanceGuard::HandOver::Delivered:
         return 0;
     case talevar::InstanceGuard::HandOver::Failed:

@@ -86,6 +86,19 @@ TEST_F(DevelopmentFolderApp, StartsTheFolderAndReloadsItLiveWithItsPanels) {
     EXPECT_EQ(state().currentNodeId, "gate");
 }
 
+// A second start with --campaign-dir hands the folder over with its files; the running window
+// plays it.
+TEST_F(DevelopmentFolderApp, AFolderHandedOverIsPlayed) {
+    GameEngineApp app(ctx);
+    start(app);
+    ASSERT_TRUE(app.library());
+    app.openFiles({folder()});
+    ASSERT_TRUE(waitUntil([&] { return app.shell() != nullptr; }));
+    EXPECT_EQ(state().activeCampaign->path, folder());
+    EXPECT_TRUE(state().activeCampaign->isDevelopment);
+    EXPECT_TRUE(app.findChildren<SnackBar*>(QStringLiteral("snackBar")).isEmpty()); // not offered as a package
+}
+
 TEST_F(DevelopmentFolderApp, DebugPanelOpensElsewhereOnlyWithTheDebugSwitch) {
     // The same campaign installed, not opened as a folder.
     ASSERT_TRUE(test::DevCampaign::write(docs.campaignsDir() + "/dev_tale"));
