@@ -12,7 +12,7 @@ namespace {
 
 QByteArray storyWith(const QByteArray& enterTarget, const QByteArray& lastNode) {
     return R"({"starting_node": "gate", "nodes": {
-  "gate": {"id": "gate", "assets": {"location": "Iron Gate"}, "text": "A rusted gate.",
+  "gate": {"id": "gate", "assets": {"location": "Iron Gate", "illustration": "gate.png"}, "text": "A rusted gate.",
            "choices": [{"id": "enter", "text": "Enter", "target_node": ")" +
            enterTarget + R"(",
                         "actions": [{"type": "SET_FLAG", "key": "gate_opened", "value": true},

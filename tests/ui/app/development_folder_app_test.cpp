@@ -8,8 +8,13 @@
 #include "support/test_support.h"
 #include "ui/kit/snack_bar.h"
 #include "ui/views/game_shell.h"
+#include "ui/widgets/dynamic_asset_image.h"
+
+#include "core/state/live_reload.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,6 +89,34 @@ TEST_F(DevelopmentFolderApp, StartsTheFolderAndReloadsItLiveWithItsPanels) {
     ASSERT_TRUE(test::replaceByRename(test::DevCampaign::storyFile(folder()), test::DevCampaign::storyWithoutHall()));
     ASSERT_TRUE(waitUntil([&] { return snackBarText(app).contains("\"hall\""); }));
     EXPECT_EQ(state().currentNodeId, "gate");
+}
+
+TEST_F(DevelopmentFolderApp, PicturesReloadWithTheChapter) {
+    const QString picture = folder() + "/chapter_01/gate.png";
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(picture));
+    GameEngineApp app(ctx);
+    app.setStartFolder(folder());
+    start(app);
+    const auto scene = [&]() -> DynamicAssetImage* {
+        for (DynamicAssetImage* image : app.findChildren<DynamicAssetImage*>())
+            if (image->assetPath().endsWith("gate.png") && image->isVisible())
+                return image;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return scene() && scene()->isShowingPicture(); }));
+    EXPECT_EQ(scene()->pictureSize(), QSize(40, 30));
+
+    QSignalSpy reloaded(&ctx.liveReload(), &LiveReload::reloaded);
+    QTest::qWait(20); // a later modification time than the first picture's
+    ASSERT_TRUE(test::replaceByRename(picture, [] {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(64, 48, QImage::Format_RGB32).save(&buffer, "PNG");
+        return png;
+    }()));
+    ASSERT_TRUE(reloaded.wait(3000));
+    ASSERT_TRUE(waitUntil([&] { return scene() && scene()->pictureSize() == QSize(64, 48); }));
 }
 
 // A second start with --campaign-dir hands the folder over with its files; the running window
