@@ -106,10 +106,16 @@ DebugPanel::DebugPanel(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ct
     });
     connect(m_nodes, &QListWidget::itemActivated, this, &DebugPanel::goToNode);
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &DebugPanel::sync);
+}
+
+void DebugPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
     sync();
 }
 
 void DebugPanel::sync() {
+    if (!isVisible())
+        return;
     const GameState& state = m_ctx.gameControllerProvider().state();
     const std::optional<RunState> run = m_ctx.gameControllerProvider().run();
     m_syncing = true;

@@ -27,6 +27,10 @@ public:
     // Shows the node search, its filter focused.
     void openNodeSearch();
 
+protected:
+    // A hidden panel follows no steps (a reader's every step would pay for it); it catches up here.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void sync();
     void filterNodes(const QString& text);
