@@ -242,7 +242,8 @@ void GameEngineApp::showLibrary() {
     std::optional<Protagonist> character;
     if (state.playerState)
         character = state.playerState->protagonist;
-    auto* stack = new PageStack;
+    // Made a child of the window at once: moving a built page into it would restyle every widget.
+    auto* stack = new PageStack(this);
     auto* page = new CampaignSelectorView(m_ctx, character, stack);
     // Pushing shows the page, which lays it out at once: at the window's size, that layout
     // still holds when the window first shows, instead of being redone at a new width.

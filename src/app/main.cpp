@@ -114,7 +114,7 @@ struct CommandLine {
 bool asksForHelpOrVersion(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "-v" || arg == "--version")
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?" || arg == "-v" || arg == "--version")
             return true;
     }
     return false;
@@ -173,16 +173,18 @@ int main(int argc, char** argv) {
     }
     talevar::EarlyStart early(dataFolder);
     QApplication app(argc, argv);
-    // Opened before anything else runs and kept open until the process ends. Taken before the
-    // options are read, as a bad one ends the program on the spot.
-    const std::unique_ptr<talevar::BoxStore> boxes = early.takeBoxStore();
     // Lets Wayland compositors match the window with its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.talevar.Talevar"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QCommandLineParser parser;
     const CommandLine options(parser);
-    parser.process(app);
+    // Parsed rather than processed: a bad option must end the program through the return
+    // below, so that the start-up work still running is waited for.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(parser.errorText()));
+        return 1;
+    }
     const talevar::SessionBusWarmUp sessionBus;
     instance.listen();
 
@@ -233,6 +235,9 @@ int main(int argc, char** argv) {
         auto* probe = new talevar::StartupProbe(window, [&campaigns] { return !campaigns.isLoading(); });
         QObject::connect(&campaigns, &talevar::AsyncProviderBase::changed, probe, &talevar::StartupProbe::check);
     }
+    // Opened on the start-up thread before anything else runs, and kept open until the process
+    // ends. Taken once the window is shown, so that waiting for it never delays the window.
+    const std::unique_ptr<talevar::BoxStore> boxes = early.takeBoxStore();
     const int status = app.exec();
     if (rememberPlacement)
         placement.save(window);

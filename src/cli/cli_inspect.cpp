@@ -145,6 +145,7 @@ Json catalogueToJson(const Json& catalogue) {
         j["author"] = json::str(e.author);
         j["size"] = json::str(e.size);
         j["description"] = json::str(e.description);
+        j["version"] = optionalText(e.version);
         j["cover_url"] = optionalText(e.coverUrl);
         j["download_url"] = json::str(e.downloadUrl);
         j["package_sha256"] = e.package.sha256 ? json::str(QString::fromLatin1(e.package.sha256->toHex())) : Json();

@@ -271,6 +271,8 @@ QByteArray CampaignStore::catalogueJson(const QList<StoreCampaign>& campaigns, c
         entry["title"] = json::str(m.title);
         entry["author"] = json::str(m.author);
         entry["description"] = json::str(m.description);
+        if (m.version)
+            entry["version"] = json::str(*m.version);
         entry["size"] = json::str(humanSize(campaign.totalBytes));
         if (campaign.cover)
             entry["cover_url"] = json::str(coverUrl(campaign.slug, *campaign.cover));

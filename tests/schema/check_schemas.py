@@ -92,6 +92,7 @@ REFUSED = [
     ("campaign", "items as a list", {"items": []}),
     ("campaign", "an item's weight as text", {"items": {"key": {"weight": "1"}}}),
     ("campaign", "rewind as text", {"rewind": "false"}),
+    ("campaign", "a version as a number", {"version": 1.2}),
     ("character", "a document that is not an object", "3"),
     ("character", "a protagonist that is not an object", {"protagonist": "Mara"}),
     ("character", "a level with a fraction", character_with(level=1.5)),
@@ -128,6 +129,7 @@ ACCEPTED = [
     ("campaign", "a chapter number with a fraction", {"chapters": [{"number": 2.7}]}),
     ("campaign", "an item that is not an object", {"items": {"key": "Key"}}),
     ("campaign", "an unknown key", {"title": "T", "sequel": "none"}),
+    ("campaign", "a version as text", {"version": "1.2.0"}),
     ("character", "an empty object", {}),
     ("character", "a null protagonist", {"protagonist": None, "name": "Mara", "level": 2}),
     ("character", "a protagonist member", {"protagonist": {"name": "Mara"}, "saved_by": "app"}),
@@ -137,6 +139,7 @@ ACCEPTED = [
     ("catalogue", "an empty list", []),
     ("catalogue", "elements that are not objects", [3, "x", {"slug": "a", "package_sha256": SHA.upper()}]),
     ("catalogue", "values that are not text", [{"slug": 1, "title": ["T"], "package_size": 0}]),
+    ("catalogue", "versions as text and as a number", [{"slug": "a", "version": "1.2.0"}, {"slug": "b", "version": 2}]),
 ]
 
 

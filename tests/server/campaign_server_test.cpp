@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -198,6 +199,42 @@ TEST_F(CampaignServerTest, ExportWritesTheSameStoreAsStaticFiles) {
     EXPECT_EQ(sha256Hex(written.at("packages/lantern.zip").toStdString()), lanternHash);
     EXPECT_EQ(written.at("packages/quiet-" + quietHash + ".zip"), written.at("packages/quiet.zip"));
     EXPECT_EQ(written.at(QStringLiteral("covers/lantern/cover.jpg")), readFile(lantern() + QStringLiteral("/cover.jpg")));
+}
+
+// A manifest's "version" travels to the catalogue, served and exported, and follows the folder;
+// a campaign without one has no "version" key.
+TEST_F(CampaignServerTest, CatalogueAndExportCarryTheManifestVersion) {
+    const QString manifest = lantern() + QStringLiteral("/campaign.json");
+    Json lanternManifest = json::parse(readFile(manifest));
+    lanternManifest["version"] = "1.9.2";
+    ASSERT_TRUE(writeFile(manifest, json::dump(lanternManifest)));
+    ServerRun server(root());
+    const auto versions = [&server] {
+        const httplib::Result result = server.get("/api/v1/campaigns");
+        std::map<std::string, std::string> found;
+        if (!result)
+            return found;
+        for (const Json& entry : catalogueOf(result))
+            found[entry["slug"].get<std::string>()] = entry.contains("version") ? entry["version"].dump() : "none";
+        return found;
+    };
+    EXPECT_EQ(versions(), (std::map<std::string, std::string>{{"lantern", "\"1.9.2\""}, {"quiet", "none"}}));
+
+    lanternManifest["version"] = "1.10.0";
+    ASSERT_TRUE(writeFile(manifest, json::dump(lanternManifest)));
+    std::map<std::string, std::string> changed;
+    for (int i = 0; i < 100 && changed["lantern"] != "\"1.10.0\""; ++i) {
+        QThread::msleep(50);
+        changed = versions();
+    }
+    EXPECT_EQ(changed["lantern"], "\"1.10.0\"");
+
+    const QString site = m_dir.path() + QStringLiteral("/site");
+    ASSERT_EQ(exportStore(root(), site), 0);
+    const Json exported = json::parse(readFile(site + QStringLiteral("/api/v1/campaigns")));
+    ASSERT_EQ(exported.size(), 2u);
+    EXPECT_EQ(exported[0]["version"], "1.10.0");
+    EXPECT_FALSE(exported[1].contains("version"));
 }
 
 TEST_F(CampaignServerTest, ExportOfAMissingRootFailsAndKeepsThePublishedCatalogue) {

@@ -67,6 +67,7 @@ CampaignManifest CampaignManifest::fromJson(const Json& j, const QString& path, 
     m.coverAsset = r.string("cover_asset", QStringLiteral("cover.jpg"));
     m.defaultCharacter = r.optionalString("default_character");
     m.rewindAllowed = r.boolean("rewind", true);
+    m.version = r.optionalString("version");
     m.path = path;
     m.isBundled = isBundled;
     m.bundle = isBundled ? std::move(bundle) : nullptr;
@@ -99,6 +100,8 @@ Json CampaignManifest::toJson() const {
     j["path"] = json::str(path);
     if (!rewindAllowed)
         j["rewind"] = false;
+    if (version)
+        j["version"] = json::str(*version);
     Json chs = Json::array();
     for (const ChapterManifest& c : chapters)
         chs.push_back(c.toJson());

@@ -57,11 +57,14 @@ struct CampaignManifest {
     bool isDevelopment = false;
     // "rewind": false turns taking back choices off for the whole campaign.
     bool rewindAllowed = true;
+    // "version": the author's text for this release ("1.2.0"); see compareVersions.
+    std::optional<QString> version;
 
     // Throws FormatError for values of the wrong type.
     static CampaignManifest fromJson(const Json& json, const QString& path, bool isBundled,
                                      AssetBundlePtr bundle = nullptr);
-    // Writes no "items" and nothing for isBundled; "rewind" only when it is false.
+    // Writes no "items" and nothing for isBundled; "rewind" only when it is false, "version"
+    // only when there is one.
     Json toJson() const;
 
     // The key progress and the last session are stored under: slug, else id.
@@ -75,7 +78,7 @@ struct CampaignManifest {
                description == o.description && overview == o.overview && coverAsset == o.coverAsset &&
                defaultCharacter == o.defaultCharacter && path == o.path && isBundled == o.isBundled &&
                isDevelopment == o.isDevelopment &&
-               rewindAllowed == o.rewindAllowed &&
+               rewindAllowed == o.rewindAllowed && version == o.version &&
                chapters == o.chapters && items == o.items;
     }
 };

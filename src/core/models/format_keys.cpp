@@ -34,7 +34,8 @@ const QStringList& knownKeys(FormatObject object) {
                                       QStringLiteral("description"), QStringLiteral("overview"),
                                       QStringLiteral("cover_asset"), QStringLiteral("default_character"),
                                       QStringLiteral("path"),        QStringLiteral("chapters"),
-                                      QStringLiteral("items"),       QStringLiteral("rewind")};
+                                      QStringLiteral("items"),       QStringLiteral("rewind"),
+                                      QStringLiteral("version")};
     static const QStringList campaignChapter{QStringLiteral("id"), QStringLiteral("number"), QStringLiteral("title"),
                                              QStringLiteral("path")};
     static const QStringList campaignItem{QStringLiteral("name"),  QStringLiteral("category"),

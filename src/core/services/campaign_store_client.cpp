@@ -157,6 +157,8 @@ CatalogEntry CatalogEntry::fromJson(const Json& entry) {
     e.author = catalogText(entry, "author", e.author);
     e.size = catalogText(entry, "size", catalogText(entry, "file_size", QString()));
     e.description = catalogText(entry, "description", e.description);
+    if (const auto version = entry.find("version"); version != entry.end() && !version->is_null())
+        e.version = json::textForm(*version);
     const auto cover = entry.find("cover_url");
     if (cover != entry.end() && !cover->is_null())
         e.coverUrl = json::textForm(*cover);

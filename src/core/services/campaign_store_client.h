@@ -59,6 +59,7 @@ struct CatalogEntry {
     QString author = QStringLiteral("Unknown");
     QString size; // "size", else "file_size", else empty
     QString description;
+    std::optional<QString> version; // "version" in its text form; none when missing or null
     std::optional<QString> coverUrl;
     QString downloadUrl;
     PackageCheck package;

@@ -1,5 +1,6 @@
 #include "ui/kit/material_icons.h"
 
+#include "ui/kit/font_ligatures.h"
 #include "ui/kit/theme.h"
 
 #include <QFile>
@@ -145,10 +146,17 @@ const QByteArray& privateFontBytes() {
     return bytes;
 }
 
+// Each icon's name with its glyph, read from the font's ligature table: shaping the first name
+// through the font engine would cost the first window several milliseconds.
+const QHash<QString, quint32>& ligatureGlyphs() {
+    static const QHash<QString, quint32> glyphs = fontLigatures(privateFontBytes());
+    return glyphs;
+}
+
 } // namespace
 
 void readMaterialIconFontAhead() {
-    privateFontBytes();
+    ligatureGlyphs();
 }
 
 QString materialIconFamily() {
@@ -175,11 +183,14 @@ QFont materialIconFont(int pixelSize) {
 namespace {
 
 // The glyph a name shapes into through the font's ligature table; 0 when the name is not
-// exactly one glyph of the font. Shaped once per name: every size uses the same glyph.
+// exactly one glyph of the font. Looked up in the table read from the font; shaped, once per
+// name, only where that table could not be read. Every size uses the same glyph.
 quint32 materialGlyph(const QString& name) {
     static QHash<QString, quint32> known;
     if (name.isEmpty() || materialIconFamily().isEmpty())
         return 0;
+    if (!ligatureGlyphs().isEmpty())
+        return ligatureGlyphs().value(name, 0);
     if (const auto it = known.constFind(name); it != known.constEnd())
         return it.value();
     QTextLayout layout(name, materialIconFont(24));

@@ -1,5 +1,6 @@
 #include "ui/kit/snack_bar.h"
 
+#include "ui/kit/spoken_text.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/text_label.h"
 
@@ -43,6 +44,8 @@ SnackBar::SnackBar(QWidget* context, const QString& text, int durationMs)
     m_label->setObjectName(QStringLiteral("snackBarText"));
     m_label->setWordWrap(true);
     m_label->setTextFormat(Qt::PlainText);
+    // Heard when it appears, wherever the focus is.
+    makeSpokenText(m_label);
     m_label->setFont(theme::uiFont(theme::fontSizeBody));
     setTextLabelColor(m_label, ColorRole::TextPrimary);
     auto* layout = new QHBoxLayout(this);
@@ -65,6 +68,7 @@ SnackBar::SnackBar(QWidget* context, const QString& text, int durationMs)
     place();
     show();
     raise();
+    setSpokenText(m_label, text);
     m_fade->setStartValue(0.0);
     m_fade->setEndValue(1.0);
     m_fade->start();

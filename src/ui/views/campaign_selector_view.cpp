@@ -1,5 +1,6 @@
 #include "ui/views/campaign_selector_view.h"
 
+#include "core/models/campaign_version.h"
 #include "core/services/campaign_storage_service.h"
 #include "core/state/app_context.h"
 #include "core/state/game_controller.h"
@@ -216,6 +217,12 @@ QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {
     auto* chapters = new Chip(QStringLiteral("menu_book"), chapterChipText(campaign), Chip::Tone::Neutral, chips);
     chapters->setObjectName(QStringLiteral("chapterChip"));
     chipFlow->addWidget(chapters);
+    if (const QString version = versionLabel(campaign.version); !version.isEmpty()) {
+        auto* versionChip = new Chip(QStringLiteral("local_offer"), version, Chip::Tone::Neutral, chips);
+        versionChip->setObjectName(QStringLiteral("versionChip"));
+        versionChip->setAccessibleName(QStringLiteral("Version ") + campaign.version->trimmed());
+        chipFlow->addWidget(versionChip);
+    }
 
     // The chips go under the title when the card is too narrow for both.
     auto* top = new WrapRow(heading, chips, kMinTitleWidth, card);

@@ -1,5 +1,6 @@
 #include "ui/views/campaign_store_modal.h"
 
+#include "core/models/campaign_version.h"
 #include "core/services/api_config.h"
 #include "core/services/campaign_storage_service.h"
 #include "core/state/app_context.h"
@@ -114,6 +115,23 @@ bool isCatalogEntryInstalled(const CatalogEntry& entry, const QSet<QString>& key
     return keys.contains(matchKey(entry.slug)) || keys.contains(matchKey(entry.id));
 }
 
+InstalledVersions installedCampaignVersions(const QList<CampaignManifest>& campaigns) {
+    InstalledVersions versions;
+    for (const CampaignManifest& c : campaigns) {
+        for (const QString& key : {matchKey(c.slug), matchKey(c.id)})
+            if (!key.isEmpty() && !versions.contains(key))
+                versions.insert(key, c.version);
+    }
+    return versions;
+}
+
+bool isCatalogEntryUpdate(const CatalogEntry& entry, const InstalledVersions& versions) {
+    auto installed = versions.constFind(matchKey(entry.slug));
+    if (installed == versions.cend())
+        installed = versions.constFind(matchKey(entry.id));
+    return installed != versions.cend() && isNewerVersion(entry.version, *installed);
+}
+
 // One catalogue entry: cover, texts and the install button, whose look follows the sheet's
 // state through setButtonState().
 class CatalogCard : public QFrame {
@@ -196,7 +214,8 @@ public:
     const CatalogEntry& entry() const { return m_entry; }
     QPushButton* button() const { return m_button; }
 
-    void setButtonState(ButtonState state, std::optional<double> fraction) {
+    // `update`: the entry replaces an older installed version, so Install reads "Update".
+    void setButtonState(ButtonState state, std::optional<double> fraction, bool update = false) {
         m_ring->setVisible(state == ButtonState::Installing);
         m_ring->setProgress(fraction);
         m_icon->setVisible(state != ButtonState::Installing);
@@ -214,14 +233,17 @@ public:
         switch (state) {
         case ButtonState::Install:
         case ButtonState::Disabled:
-            setIconAndText(QStringLiteral("download"), QStringLiteral("Install"));
+            if (update)
+                setIconAndText(QStringLiteral("update"), QStringLiteral("Update"));
+            else
+                setIconAndText(QStringLiteral("download"), QStringLiteral("Install"));
             if (state == ButtonState::Disabled) {
                 color = {ColorRole::OnAccent, 0.6};
                 look = QStringLiteral("disabled");
             }
             break;
         case ButtonState::Installing:
-            m_text->setText(QStringLiteral("Installing..."));
+            m_text->setText(update ? QStringLiteral("Updating...") : QStringLiteral("Installing..."));
             break;
         case ButtonState::Installed:
             color = ColorRole::Success;
@@ -357,6 +379,7 @@ CampaignStoreModal::CampaignStoreModal(AppContext& ctx, QWidget* parent) : QWidg
         if (m_installed->status() != AsyncStatus::Loaded)
             return;
         _installedKeys = installedCampaignKeys(*m_installed->value());
+        m_installedVersions = installedCampaignVersions(*m_installed->value());
         redraw();
     });
 
@@ -484,14 +507,16 @@ void CampaignStoreModal::redraw() {
     const std::optional<double> fraction = m_install ? m_install->fraction() : std::nullopt;
     for (CatalogCard* card : m_cards) {
         const CatalogEntry& entry = card->entry();
+        // An installed campaign that the catalogue offers in a newer version is installed again.
+        const bool update = isCatalogEntryUpdate(entry, m_installedVersions);
         CatalogCard::ButtonState state = CatalogCard::ButtonState::Install;
-        if (isCatalogEntryInstalled(entry, _installedKeys))
+        if (!update && isCatalogEntryInstalled(entry, _installedKeys))
             state = CatalogCard::ButtonState::Installed;
         else if (_isInstalling && _installingSlug == entry.slug)
             state = CatalogCard::ButtonState::Installing;
         else if (_isInstalling)
             state = CatalogCard::ButtonState::Disabled;
-        card->setButtonState(state, fraction);
+        card->setButtonState(state, fraction, update);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/services/campaign_store_client.h"
 #include "core/state/providers.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -26,12 +27,20 @@ class CatalogCard;
 QSet<QString> installedCampaignKeys(const QList<CampaignManifest>& campaigns);
 // True when keys holds the entry's slug or id (lower-cased and trimmed; missing counts as "").
 bool isCatalogEntryInstalled(const CatalogEntry& entry, const QSet<QString>& keys);
+// The version of the installed campaign under each non-empty key of installedCampaignKeys;
+// where campaigns share a key, the first in the list (a download before a shipped one) holds it.
+using InstalledVersions = QHash<QString, std::optional<QString>>;
+InstalledVersions installedCampaignVersions(const QList<CampaignManifest>& campaigns);
+// True when the entry's version is newer than that of the installed campaign it names, found by
+// its slug, else by its id. An entry or campaign without a version is never an update.
+bool isCatalogEntryUpdate(const CatalogEntry& entry, const InstalledVersions& versions);
 
 // The campaign store, shown in a modal sheet: the catalogue of the selected campaign server
-// with one card per campaign and its install button, and the pill that switches between the
-// production and the development server. One install runs at a time, and the server cannot be
-// switched during it; after a successful one the sheet closes with the result true. Owns its catalogue request and its installed-set
-// loader; an install outlives the sheet and then changes nothing on screen.
+// with one card per campaign and its install button ("Update" where the catalogue offers a newer
+// version of an installed campaign), and the pill that switches between the production and the
+// development server. One install runs at a time, and the server cannot be switched during it;
+// after a successful one the sheet closes with the result true. Owns its catalogue request and
+// its installed-set loader; an install outlives the sheet and then changes nothing on screen.
 class CampaignStoreModal : public QWidget {
     Q_OBJECT
 public:
@@ -75,6 +84,7 @@ private:
     bool _isInstalling = false;
     std::optional<QString> _installingSlug;
     QSet<QString> _installedKeys;
+    InstalledVersions m_installedVersions;
 };
 
 } // namespace talevar

@@ -27,7 +27,6 @@ constexpr double kShadeShare = 0.3;
 QWidget* makeSceneFallback(const QString& path) {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("sceneFallback"));
-    panel->setAccessibleName(QStringLiteral("fallback_") + path);
     panel->setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 24, 24, 24);

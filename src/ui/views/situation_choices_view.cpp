@@ -10,6 +10,7 @@
 #include "ui/kit/theme.h"
 #include "ui/views/choice_button.h"
 #include "ui/views/choice_presentation.h"
+#include "ui/views/passage_label.h"
 #include "ui/widgets/dice_roll_dialog.h"
 #include "ui/widgets/overlay_scroll_area.h"
 #include "ui/widgets/text_label.h"
@@ -85,15 +86,8 @@ SituationChoicesView::SituationChoicesView(AppContext& ctx, bool embedded, QWidg
     column->addWidget(rule);
     column->addSpacing(18);
 
-    m_description = new QLabel(m_content);
+    m_description = new PassageLabel(m_content);
     m_description->setObjectName(QStringLiteral("descriptionText"));
-    m_description->setTextFormat(Qt::RichText);
-    m_description->setWordWrap(true);
-    m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // With its default indent a framed label measures its height for a narrower text than it
-    // lays out, and keeps a blank line or two below the text; the padding gives the room.
-    m_description->setIndent(0);
-    m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Takes the focus when no choice can, so the keyboard stays in the story.
     m_description->setFocusPolicy(Qt::StrongFocus);
     m_description->setAccessibleName(QStringLiteral("Story text"));
@@ -249,10 +243,9 @@ void SituationChoicesView::sync() {
 void SituationChoicesView::showDescription(const QString& text, bool fadeIn) {
     const bool hadText = !m_descriptionText.isEmpty();
     m_descriptionText = text;
-    m_description->setAccessibleDescription(text);
     if (!fadeIn || !hadText) {
         // Same node (an action changed the text) or nothing to fade from: show at once.
-        m_description->setText(descriptionHtml(text));
+        m_description->setPassage(descriptionHtml(text), text);
         return;
     }
     delete m_fadingOut; // a fade still running ends here
@@ -262,7 +255,7 @@ void SituationChoicesView::showDescription(const QString& text, bool fadeIn) {
     ghost->setPixmap(m_description->grab());
     ghost->setGeometry(m_description->geometry());
     m_fadingOut = ghost;
-    m_description->setText(descriptionHtml(text));
+    m_description->setPassage(descriptionHtml(text), text);
 
     auto* outEffect = new QGraphicsOpacityEffect(ghost);
     ghost->setGraphicsEffect(outEffect);
@@ -310,19 +303,13 @@ bool SituationChoicesView::rebuildChoices() {
     const bool firstBuild = m_choicesKey.isEmpty();
     m_choicesKey = key;
 
-    // Hiding a focused button would hand the focus to the next control in the window (the
-    // app bar's "Campaign Library"), so it waits on the story text meanwhile.
     QWidget* focused = QApplication::focusWidget();
-    if (focused && isAncestorOf(focused))
-        m_description->setFocus(Qt::OtherFocusReason);
-
-    // Old buttons go later: one of them may be delivering the click that led here.
-    for (ChoiceButton* button : std::as_const(m_buttons)) {
+    const bool focusInside = focused && isAncestorOf(focused);
+    const QList<ChoiceButton*> old = std::exchange(m_buttons, {});
+    // Out of the layout at once, so that the new choices take their places; still shown until
+    // the focus has left them.
+    for (ChoiceButton* button : old)
         m_choicesLayout->removeWidget(button);
-        button->hide();
-        button->deleteLater();
-    }
-    m_buttons.clear();
     for (const Entry& entry : entries) {
         auto* button = new ChoiceButton(*entry.choice, entry.enabled, entry.lockReason,
                                         choiceKeyNumber(int(m_buttons.size())), m_content);
@@ -335,6 +322,16 @@ bool SituationChoicesView::rebuildChoices() {
     }
     // Tab goes from the story text through the choices in node order.
     chainTabOrder();
+    // The focus moves once, straight to its place among the new choices, before the old ones
+    // hide (hiding a focused button would hand it to the next control in the window). Resting
+    // on the story text on the way, it would make a screen reader speak two moves in one burst.
+    if (focusInside)
+        focusStory();
+    // Old buttons go later: one of them may be delivering the click that led here.
+    for (ChoiceButton* button : old) {
+        button->hide();
+        button->deleteLater();
+    }
     holdInput();
     return !firstBuild;
 }

@@ -2,6 +2,7 @@
 
 #include "core/models/story_models.h"
 #include "core/state/step_record.h"
+#include "ui/views/passage_label.h"
 
 #include <QLabel>
 #include <QList>
@@ -95,7 +96,7 @@ private:
     OverlayScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QLabel* m_place = nullptr;
-    QLabel* m_description = nullptr;
+    PassageLabel* m_description = nullptr;
     QString m_descriptionText;
     QPointer<QLabel> m_fadingOut;
     QVBoxLayout* m_choicesLayout = nullptr;

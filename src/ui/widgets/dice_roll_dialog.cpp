@@ -1,6 +1,7 @@
 #include "ui/widgets/dice_roll_dialog.h"
 
 #include "ui/kit/key_capture.h"
+#include "ui/kit/spoken_text.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/text_label.h"
 
@@ -138,6 +139,8 @@ DiceRollDialog::DiceRollDialog(QWidget* context, const Choice& choice, RollCallb
     m_formula = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody), ColorRole::TextSecondary, m_resultPanel);
     m_formula->setObjectName(QStringLiteral("diceRollFormula"));
     m_verdict = makeCentredTextLabel({}, theme::uiFont(theme::fontSizeBody + 1, QFont::Bold), ColorRole::TextPrimary, m_resultPanel);
+    // The result is heard as it shows, without the focus moving to it.
+    makeSpokenText(m_verdict);
     m_verdict->setObjectName(QStringLiteral("diceRollVerdict"));
     auto* resultLayout = new QVBoxLayout(m_resultPanel);
     resultLayout->setContentsMargins(16, 12, 16, 12);
@@ -247,6 +250,7 @@ void DiceRollDialog::showResult() {
         m_formula->setText(rollFormulaText(*m_outcome));
         m_verdict->setText(rollVerdictText(*m_outcome, m_choice.rollDetails ? m_choice.rollDetails->dc : 0));
         setTextLabelColor(m_verdict, m_outcome->success ? ColorRole::RollSuccess : ColorRole::RollFailure);
+        setSpokenText(m_verdict, m_formula->text() + QStringLiteral(". ") + m_verdict->text());
         m_outcomePages->setCurrentWidget(m_resultPanel);
         m_buttonPages->setCurrentWidget(m_continue);
     } else {

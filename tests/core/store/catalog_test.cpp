@@ -261,6 +261,7 @@ TEST(CatalogEntryTest, MissingAndNullKeysTakeTheStoreDefaults) {
         const char* title;
         const char* byline;
         bool hasCover;
+        const char* version = nullptr; // none
     };
     const Case cases[] = {
         {"{}", "Untitled Campaign", "By Unknown \u2022 ", false},
@@ -270,6 +271,9 @@ TEST(CatalogEntryTest, MissingAndNullKeysTakeTheStoreDefaults) {
         {R"({"author":"Ann","file_size":"9 MB"})", "Untitled Campaign", "By Ann \u2022 9 MB", false},
         {R"({"author":7,"size":1048576})", "Untitled Campaign", "By 7 \u2022 1048576", false},
         {R"({"author":true,"size":2.5})", "Untitled Campaign", "By true \u2022 2.5", false},
+        {R"({"version":"1.2.0"})", "Untitled Campaign", "By Unknown \u2022 ", false, "1.2.0"},
+        {R"({"version":2,"title":"T"})", "T", "By Unknown \u2022 ", false, "2"},
+        {R"({"version":null})", "Untitled Campaign", "By Unknown \u2022 ", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -277,6 +281,7 @@ TEST(CatalogEntryTest, MissingAndNullKeysTakeTheStoreDefaults) {
         EXPECT_EQ(entry.title, QString::fromUtf8(c.title));
         EXPECT_EQ(entry.byline(), QString::fromUtf8(c.byline));
         EXPECT_EQ(entry.coverUrl.has_value(), c.hasCover);
+        EXPECT_EQ(entry.version, c.version ? std::optional<QString>(QString::fromUtf8(c.version)) : std::nullopt);
     }
 }
 

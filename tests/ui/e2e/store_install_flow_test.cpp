@@ -1,13 +1,18 @@
 // The campaign store end to end: the main window over the shipped content opens the store
 // from the library, installs a campaign from a campaign server on 127.0.0.1 (a test server, and
-// the real one over the sample store), finds it in the library and starts its chapter.
+// the real one over the sample store), finds it in the library and starts its chapter; and
+// updates an installed campaign when the real server offers a newer version.
 #include "app/game_engine_app.h"
+#include "core/journal/run_journal.h"
+#include "core/services/campaign_storage_service.h"
+#include "core/services/character_storage_service.h"
 #include "core/services/asset_bundle.h"
 #include "core/state/app_context.h"
 #include "core/state/game_controller.h"
 #include "support/campaign_server_process.h"
 #include "support/store_support.h"
 #include "support/test_support.h"
+#include "ui/kit/chip.h"
 #include "ui/kit/modal_sheet.h"
 #include "ui/kit/theme.h"
 #include "ui/views/campaign_selector_view.h"
@@ -24,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -50,8 +56,8 @@ QWidget* catalogCard(QWidget* modal, const QString& title) {
 }
 
 // Once every cover of the sheet has loaded, a picture of the window goes to the folder the
-// screenshot script names.
-void saveScreenshotIfAsked(QWidget* window, QWidget* modal) {
+// screenshot script names, under `name`.
+void saveScreenshotIfAsked(QWidget* window, QWidget* modal, const QString& name) {
     const QString folder = qEnvironmentVariable("TALEVAR_SCREENSHOT_DIR");
     if (folder.isEmpty())
         return;
@@ -62,7 +68,7 @@ void saveScreenshotIfAsked(QWidget* window, QWidget* modal) {
         return true;
     }, kWait));
     QTest::qWait(600); // the sheet's slide-in
-    EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QStringLiteral("store.png"))));
+    EXPECT_TRUE(window->grab().save(QDir(folder).filePath(name)));
 }
 
 // The main window's library with the store sheet opened from its button and its catalogue
@@ -204,7 +210,7 @@ TEST(StoreInstallFlow, SampleCampaignFromTheRealServerInstallsAndStarts) {
     openStoreFromLibrary(app, onScreen);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(catalogCard(onScreen.modal, QStringLiteral("The White Pilgrimage")), nullptr);
-    saveScreenshotIfAsked(&app, onScreen.modal);
+    saveScreenshotIfAsked(&app, onScreen.modal, QStringLiteral("store.png"));
 
     installAndEmbark(app.library(), onScreen, QStringLiteral("The Saffron Ledger"));
     ASSERT_FALSE(HasFatalFailure());
@@ -213,6 +219,126 @@ TEST(StoreInstallFlow, SampleCampaignFromTheRealServerInstallsAndStarts) {
     EXPECT_EQ(controller.state().activeCampaign->slug, QStringLiteral("saffron_ledger"));
     EXPECT_EQ(controller.state().currentNodeId, QStringLiteral("scale_tavern"));
     EXPECT_TRUE(QFileInfo::exists(docs.campaignsDir() + QStringLiteral("/saffron_ledger/chapter_01/story.json")));
+}
+
+
+void setManifestVersion(const QString& folder, const char* version) {
+    const QString file = folder + QStringLiteral("/campaign.json");
+    Json manifest = json::parse(readFile(file));
+    manifest["version"] = version;
+    ASSERT_TRUE(writeFile(file, json::dump(manifest)));
+}
+
+QString chipOfCard(QWidget* library, const QString& title, const QString& chip) {
+    TappableCard* card = findCard(library, QStringLiteral("campaignCard"), "campaignTitle", title);
+    Chip* found = card ? card->findChild<Chip*>(chip) : nullptr;
+    return found ? found->text() : QStringLiteral("<none>");
+}
+
+QString buttonText(QWidget* modal, const QString& title) {
+    QWidget* card = catalogCard(modal, title);
+    return card ? card->findChild<QLabel*>(QStringLiteral("installText"))->text() : QStringLiteral("<no card>");
+}
+
+// The real server offers a newer version of an installed campaign: its card reads "Update", the
+// update installs through the store's install, and the reader's progress and journal survive it.
+// A campaign that neither side gives a version stays "Installed". With TALEVAR_SCREENSHOT_DIR
+// set, this saves store-update.png.
+TEST(StoreInstallFlow, NewerVersionOnTheRealServerUpdatesAndKeepsProgress) {
+    if (!qEnvironmentVariableIsEmpty("TALEVAR_SCREENSHOT_DIR"))
+        theme::applyTheme(*qApp);
+    TempDocuments docs;
+    QTemporaryDir data;
+    QTemporaryDir storeRoot;
+    const QString offered = storeRoot.path() + QStringLiteral("/lantern_pass");
+    copyFolder(fixturePath(QStringLiteral("store/lantern_pass")), offered);
+    copyFolder(fixturePath(QStringLiteral("server/store/quiet")), storeRoot.path() + QStringLiteral("/quiet"));
+    setManifestVersion(offered, "1.9.2");
+    ASSERT_FALSE(HasFatalFailure());
+    // The reader has the same release of Lantern Pass, and Quiet Hours, which has no version.
+    copyFolder(offered, docs.campaignsDir() + QStringLiteral("/lantern_pass"));
+    copyFolder(storeRoot.path() + QStringLiteral("/quiet"), docs.campaignsDir() + QStringLiteral("/quiet"));
+
+    AppContext ctx(std::make_shared<ResourceAssetBundle>(), DataPaths::at(docs.path(), data.path()));
+    GameController& controller = ctx.gameControllerProvider();
+    const auto journal = std::make_shared<RunJournal>(data.path() + QStringLiteral("/journal.sqlite"));
+    controller.setJournal(journal);
+
+    // A run of Lantern Pass, played to its end: progress in the character file, steps in the journal.
+    std::optional<CampaignManifest> lantern;
+    for (const CampaignManifest& c : ctx.campaignStorage().loadAllInstalledCampaigns())
+        if (c.slug == QLatin1String("lantern_pass"))
+            lantern = c;
+    ASSERT_TRUE(lantern.has_value());
+    EXPECT_EQ(lantern->version, QStringLiteral("1.9.2"));
+    Protagonist hero;
+    hero.name = QStringLiteral("Ada Lantern");
+    hero.id = QStringLiteral("5a0c3f7e-0000-4000-8000-00000000a77a");
+    ASSERT_TRUE(controller.startCampaignWithCharacter(*lantern, lantern->chapters.first(), hero));
+    ASSERT_EQ(controller.state().allCurrentChoices.size(), 1);
+    controller.makeChoice(controller.state().allCurrentChoices.first());
+    controller.waitForSaves();
+    controller.exitToMenu();
+    ASSERT_EQ(controller.state().currentNodeId, QStringLiteral("summit"));
+    const QString characterFile =
+        docs.charactersDir() + QLatin1Char('/') + CharacterStorageService::baseName(hero.name) + QStringLiteral(".json");
+    const auto progress = [&characterFile] {
+        const Json character = json::parse(readFile(characterFile));
+        return character["campaign_progress"].value("lantern_pass", Json());
+    };
+    const Json progressBefore = progress();
+    ASSERT_TRUE(progressBefore.is_object());
+    EXPECT_EQ(progressBefore["current_node_id"], "summit");
+    const JournalKey key{hero.id, QStringLiteral("lantern_pass")};
+    const QList<JournalEntry> journalBefore = journal->entries(key);
+    ASSERT_GE(journalBefore.size(), 1);
+    // The library stays up: nothing to resume.
+    ASSERT_TRUE(QFile::remove(docs.path() + QStringLiteral("/last_session.json")));
+
+    // The author publishes 1.10.0 with a new ending text.
+    setManifestVersion(offered, "1.10.0");
+    const QString story = offered + QStringLiteral("/chapter_01/story.json");
+    QByteArray storyText = readFile(story);
+    storyText.replace("a quiet valley", "a valley waking at dawn");
+    ASSERT_TRUE(writeFile(story, storyText));
+    CampaignServerProcess server(QStringLiteral(TALEVAR_SERVER_PATH), storeRoot.path());
+    ASSERT_NE(server.port(), 0);
+    const DevelopmentServerScope dev(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+
+    GameEngineApp app(ctx);
+    StoreOnScreen onScreen;
+    openStoreFromLibrary(app, onScreen);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(chipOfCard(onScreen.library, QStringLiteral("Lantern Pass"), QStringLiteral("versionChip")),
+              QStringLiteral("v1.9.2"));
+    EXPECT_EQ(chipOfCard(onScreen.library, QStringLiteral("Quiet Hours"), QStringLiteral("versionChip")),
+              QStringLiteral("<none>"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttonText(onScreen.modal, QStringLiteral("Quiet Hours")) == "Installed"; }));
+    EXPECT_EQ(buttonText(onScreen.modal, QStringLiteral("Lantern Pass")), QStringLiteral("Update"));
+    QPushButton* update = catalogCard(onScreen.modal, QStringLiteral("Lantern Pass"))->findChild<QPushButton*>(
+        QStringLiteral("installButton"));
+    EXPECT_TRUE(update->isEnabled());
+    saveScreenshotIfAsked(&app, onScreen.modal, QStringLiteral("store-update.png"));
+
+    QSignalSpy closed(onScreen.sheet, &ModalSheet::closed);
+    QTest::mouseClick(update, Qt::LeftButton);
+    ASSERT_TRUE(closed.wait(kWait));
+    EXPECT_EQ(closed.first().first(), QVariant(true));
+
+    // The new release is in place, and the library says so.
+    const QString installed = docs.campaignsDir() + QStringLiteral("/lantern_pass");
+    EXPECT_EQ(json::parse(readFile(installed + QStringLiteral("/campaign.json")))["version"], "1.10.0");
+    EXPECT_TRUE(readFile(installed + QStringLiteral("/chapter_01/story.json")).contains("a valley waking at dawn"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return chipOfCard(onScreen.library, QStringLiteral("Lantern Pass"), QStringLiteral("versionChip")) ==
+               QLatin1String("v1.10.0");
+    }, kWait));
+    // The reader's progress and journal are as they were.
+    EXPECT_EQ(progress(), progressBefore);
+    const QList<JournalEntry> journalAfter = journal->entries(key);
+    ASSERT_EQ(journalAfter.size(), journalBefore.size());
+    for (qsizetype i = 0; i < journalAfter.size(); ++i)
+        EXPECT_EQ(journalAfter[i].passage, journalBefore[i].passage);
 }
 
 } // namespace

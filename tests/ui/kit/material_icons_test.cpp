@@ -17,7 +17,7 @@ const char* const kScreenIcons[] = {
     "group", "storefront", "delete", "menu_book", "casino", "arrow_forward", "chevron_right",
     "lock", "lock_outline", "check_circle", "radio_button_unchecked", "castle", "image",
     "landscape", "person", "inventory_2", "military_tech", "check", "call_split", "person_add",
-    "close", "shopping_bag", "cloud_off", "refresh", "download",
+    "close", "shopping_bag", "cloud_off", "refresh", "download", "update", "local_offer",
 };
 
 int inkedPixels(const QImage& image) {

@@ -179,6 +179,63 @@ TEST(CampaignStoreModal, InstalledCampaignWithoutIdMarksEveryEntryWithoutSlugOrI
     EXPECT_EQ(buttonText(cardOf(modal, QStringLiteral("Both"))), QStringLiteral("Install"));
 }
 
+// "Update" only where the entry's version is newer than that of the installed campaign it names
+// (by slug, else by id); otherwise exactly the Installed and Install states.
+TEST(CampaignStoreModal, NewerVersionOfAnInstalledCampaignShowsUpdate) {
+    StoreScene s({QStringLiteral("tide")});
+    ASSERT_TRUE(writeFile(s.h.installedPath(QStringLiteral("vers")) + QStringLiteral("/campaign.json"),
+                          R"({"slug":"vers","id":"vers_id","title":"Versioned","version":"1.9.2"})"));
+    s.store.setCatalog(R"([{"slug":"vers","version":"1.10.0","title":"Newer","download_url":"/packages/vers.zip"},
+                          {"slug":" Vers ","version":"3","title":"Newer In Other Case"},
+                          {"slug":"elsewhere","id":"vers_id","version":"2","title":"Newer By Id"},
+                          {"slug":"vers","version":"1.9.2.0","title":"Same"},
+                          {"slug":"vers","version":"1.2","title":"Older"},
+                          {"slug":"vers","title":"No Version"},
+                          {"slug":"tide","version":"9.0","title":"Installed Without Version"},
+                          {"slug":"fresh","version":"1.0","title":"Fresh"}])");
+    CampaignStoreModal* modal = s.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modal->installedKeys().contains(QStringLiteral("vers")); }, kWait));
+    QApplication::processEvents();
+    struct Case {
+        const char* title;
+        const char* text;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"Newer", "Update", true},
+        {"Newer In Other Case", "Update", true},
+        {"Newer By Id", "Update", true},
+        {"Same", "Installed", false},
+        {"Older", "Installed", false},
+        {"No Version", "Installed", false},
+        {"Installed Without Version", "Installed", false},
+        {"Fresh", "Install", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QWidget* card = cardOf(modal, QString::fromUtf8(c.title));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(buttonText(card), QString::fromUtf8(c.text));
+        EXPECT_EQ(installButton(card)->isEnabled(), c.enabled);
+    }
+
+    // While the update installs, its entry says so and every other button waits.
+    s.store.put(QStringLiteral("vers.zip"), campaignPackage(QStringLiteral("vers"), QStringLiteral("Versioned")));
+    s.store.holdPackages();
+    QSignalSpy closed(s.sheet, &ModalSheet::closed);
+    QTest::mouseClick(installButton(cardOf(modal, QStringLiteral("Newer"))), Qt::LeftButton);
+    EXPECT_EQ(buttonText(cardOf(modal, QStringLiteral("Newer"))), QStringLiteral("Updating..."));
+    EXPECT_TRUE(ringShown(cardOf(modal, QStringLiteral("Newer"))));
+    for (const char* title : {"Newer By Id", "Fresh"}) {
+        SCOPED_TRACE(title);
+        EXPECT_FALSE(installButton(cardOf(modal, QString::fromUtf8(title)))->isEnabled());
+    }
+    EXPECT_EQ(buttonText(cardOf(modal, QStringLiteral("Newer By Id"))), QStringLiteral("Update"));
+    s.store.release();
+    ASSERT_TRUE(closed.wait(kWait));
+    EXPECT_EQ(closed.first().first(), QVariant(true));
+}
+
 TEST(CampaignStoreModal, OneInstallAtATimeThenTheSheetClosesWithTrue) {
     StoreScene s;
     s.store.setCatalog(R"([{"slug":"road","title":"Road","download_url":"/packages/road.zip"},

@@ -1,5 +1,6 @@
 #include "ui/kit/snack_bar.h"
 #include "ui/views/choice_button.h"
+#include "ui/views/passage_label.h"
 #include "ui/views/scene_illustration_view.h"
 #include "ui/views/situation_choices_view.h"
 #include "ui/views/story_fixture.h"
@@ -208,7 +209,7 @@ int laidOutTextHeight(const QLabel* label) {
     QTextDocument doc;
     doc.setDocumentMargin(0);
     doc.setDefaultFont(label->font());
-    doc.setHtml(label->text());
+    doc.setHtml(qobject_cast<const PassageLabel*>(label)->passageHtml());
     doc.setTextWidth(label->contentsRect().width());
     return qCeil(doc.size().height() - doc.lastBlock().blockFormat().bottomMargin());
 }

@@ -5,9 +5,9 @@
 namespace talevar::test {
 namespace {
 
-// "no_return" on a node and "rewind" in a manifest are read by the same readers check uses:
-// true or false passes, another value is an error naming where it is.
-TEST(CheckCommand, KnowsTheRewindKeys) {
+// "no_return" on a node, "rewind" and "version" in a manifest are read by the same readers check
+// uses: a value of the right type passes, another value is an error naming where it is.
+TEST(CheckCommand, KnowsTheRewindAndVersionKeys) {
     struct Case {
         const char* name;
         const char* manifest;
@@ -20,6 +20,8 @@ TEST(CheckCommand, KnowsTheRewindKeys) {
         {"neither key", "", "", 0, ""},
         {"a node's no_return is not true or false", "", R"("no_return": "yes")", 1, "nodes.a.no_return"},
         {"the manifest's rewind is not true or false", R"("rewind": 1)", "", 1, "rewind"},
+        {"a version as text", R"("version": "1.2.0")", "", 0, ""},
+        {"a version that is not text", R"("version": 1.2)", "", 1, "version: expected text, found 1.2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
