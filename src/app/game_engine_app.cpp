@@ -3,11 +3,17 @@
 #include "app/desktop_color_scheme.h"
 #include "core/models/game_state.h"
 #include "core/state/app_context.h"
+#include "core/services/character_storage_service.h"
+#include "core/services/development_folders.h"
 #include "core/state/game_controller.h"
+#include "core/state/live_reload.h"
+#include "core/state/providers.h"
 #include "ui/kit/reader_look.h"
 #include "ui/kit/snack_bar.h"
 #include "ui/views/campaign_selector_view.h"
 #include "ui/views/character_backup_import.h"
+#include "ui/views/debug_panel.h"
+#include "ui/views/findings_panel.h"
 #include "ui/views/ending_view.h"
 #include "ui/views/game_shell.h"
 #include "ui/views/keyboard_help_view.h"
@@ -20,6 +26,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QShortcut>
@@ -81,6 +88,8 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
     connect(&m_ctx.gameControllerProvider(), &GameController::saveFailed, this,
             [this](const QString& message) { showSnackBar(this, message); });
 
+    setUpAuthorTools();
+
     auto* help = new QShortcut(this);
     QList<QKeySequence> helpKeys = {QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question),
                                     QKeySequence(Qt::SHIFT | Qt::Key_Question)};
@@ -101,8 +110,65 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
     connect(settings, &QShortcut::activated, this, &GameEngineApp::showSettings);
 }
 
+void GameEngineApp::setUpAuthorTools() {
+    m_findingsDock = new QDockWidget(QStringLiteral("Findings"), this);
+    m_findingsDock->setObjectName(QStringLiteral("findingsDock"));
+    auto* findings = new FindingsPanel(m_ctx, m_findingsDock);
+    m_findingsDock->setWidget(findings);
+    addDockWidget(Qt::BottomDockWidgetArea, m_findingsDock);
+    m_findingsDock->hide();
+    // Errors bring the findings up; once they are fixed the panel goes again.
+    connect(findings, &FindingsPanel::updated, this, [this](int errors) { m_findingsDock->setVisible(errors > 0); });
+
+    m_debugDock = new QDockWidget(QStringLiteral("Debug"), this);
+    m_debugDock->setObjectName(QStringLiteral("debugDock"));
+    m_debugDock->setWidget(new DebugPanel(m_ctx, m_debugDock));
+    addDockWidget(Qt::RightDockWidgetArea, m_debugDock);
+    m_debugDock->hide();
+    auto* debugKey = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    debugKey->setWhatsThis(QStringLiteral("Show or hide the debug panel"));
+    connect(debugKey, &QShortcut::activated, this, &GameEngineApp::toggleDebugPanel);
+
+    // A reloaded chapter shows its pictures as they are on disk now.
+    LiveReload& live = m_ctx.liveReload();
+    connect(&live, &LiveReload::reloaded, this, [this](const QString& notice) {
+        for (DynamicAssetImage* image : findChildren<DynamicAssetImage*>())
+            image->refresh();
+        if (!notice.isEmpty())
+            showSnackBar(this, notice);
+    });
+    // Leaving the game or the development folder takes the author's panels away.
+    connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, [this] {
+        if (m_debugDock->isVisible() && !debugPanelAllowed())
+            m_debugDock->hide();
+        if (m_findingsDock->isVisible() && !m_ctx.liveReload().runningFolder())
+            m_findingsDock->hide();
+    });
+}
+
+bool GameEngineApp::debugPanelAllowed() const {
+    const GameState& state = m_ctx.gameControllerProvider().state();
+    if (!state.isInGame || !state.activeCampaign)
+        return false;
+    return state.activeCampaign->isDevelopment || m_ctx.debugEverywhere();
+}
+
+bool GameEngineApp::toggleDebugPanel() {
+    const bool show = !m_debugDock->isVisible() && debugPanelAllowed();
+    m_debugDock->setVisible(show);
+    return show;
+}
+
 void GameEngineApp::openFiles(const QStringList& paths) {
-    m_pendingFiles += paths;
+    QString folder;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir() && holdsCampaign(path))
+            folder = path;
+        else
+            m_pendingFiles << path;
+    }
+    if (!folder.isEmpty())
+        playFolder(folder);
     openNextFile();
 }
 
@@ -254,8 +320,45 @@ bool GameEngineApp::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+bool GameEngineApp::playFolder(const QString& folder) {
+    QString error;
+    const std::optional<CampaignManifest> campaign = m_ctx.openDevelopmentFolder(folder, &error);
+    if (!campaign) {
+        showSnackBar(this, error);
+        return false;
+    }
+    const QList<Protagonist> characters =
+        characterListFor(m_ctx.campaignStorage(), m_ctx.characterStorage(), campaign);
+    if (characters.isEmpty()) {
+        showSnackBar(this, QStringLiteral("There is no character to play ") + campaign->title);
+        return false;
+    }
+    const Protagonist* hero = &characters.first();
+    if (const std::optional<LastSession> last = m_ctx.characterStorage().getLastSession())
+        for (const Protagonist& p : characters)
+            if (p.name == last->lastCharacter)
+                hero = &p;
+    GameController& controller = m_ctx.gameControllerProvider();
+    try {
+        if (controller.startCampaignWithCharacter(*campaign, chapterToStart(*campaign), *hero))
+            return true;
+        showSnackBar(this, QStringLiteral("The chapter of %1 has no story file").arg(campaign->title));
+    } catch (const std::exception& e) {
+        if (controller.state().isInGame)
+            controller.exitToMenu();
+        showSnackBar(this, QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
 void GameEngineApp::resumeLastSession() {
     GameController& controller = m_ctx.gameControllerProvider();
+    if (!m_startFolder.isEmpty()) {
+        playFolder(m_startFolder);
+        m_resumed = true;
+        emit resumeFinished();
+        return;
+    }
     try {
         controller.autoResumeLastSession();
     } catch (const std::exception& e) {

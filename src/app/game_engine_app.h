@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QStringList>
 
 namespace talevar {
 
 class AppContext;
+class DebugPanel;
 class DesktopColorScheme;
+class FindingsPanel;
 class GameShell;
 class PageStack;
 
@@ -14,7 +17,10 @@ class PageStack;
 // game runs, the GameShell while GameState.isInGame is true, switching whenever the
 // controller's snapshot flips that flag. Once its first frame is on screen it resumes the
 // last session; an error from that shows in a snack bar and leaves the library up.
-// F1 or ? opens the keyboard help over whatever screen is up, Ctrl+comma the settings.
+// F1 or ? opens the keyboard help over whatever screen is up, Ctrl+comma the settings. While a
+// development folder is played, a findings panel docks below the story whenever its files have
+// errors, the chapter reloads as its files change, and F12 opens the debug panel (in every
+// campaign with --debug).
 class GameEngineApp : public QMainWindow {
     Q_OBJECT
 public:
@@ -35,8 +41,20 @@ public:
     void bringToFront();
     // Offers to install each campaign package file, or to import each character backup
     // (.talevar-character), in turn (a confirmation for each); paths that are neither say so in
-    // a snack bar.
+    // a snack bar. A folder holding a campaign.json is played as a campaign folder instead
+    // (playFolder; the last such folder when there are several).
     void openFiles(const QStringList& paths);
+    // Shows or hides the debug panel; it opens only in a game of a development folder, or in
+    // any game when the context allows it everywhere. True when it is shown now.
+    bool toggleDebugPanel();
+    // Opens `folder` as a development folder and plays it, with the last session's character
+    // when it may play it, else the campaign's own; a folder without a campaign, or a start
+    // that fails, says why in a snack bar. True when the game is on.
+    bool playFolder(const QString& folder);
+    // The start-up plays this folder (--campaign-dir) instead of resuming the last session.
+    void setStartFolder(const QString& folder) { m_startFolder = folder; }
+    QDockWidget* debugDock() const { return m_debugDock; }
+    QDockWidget* findingsDock() const { return m_findingsDock; }
 
 signals:
     // The start-up resume has run (whether or not a session was resumed).
@@ -57,6 +75,8 @@ private:
     void openNextFile();
     // Starts reading the desktop's colour scheme once the reader's theme follows it.
     void followDesktopColorScheme();
+    void setUpAuthorTools();
+    bool debugPanelAllowed() const;
 
     AppContext& m_ctx;
     bool m_showingShell = false;
@@ -66,6 +86,9 @@ private:
     QStringList m_pendingFiles;
     bool m_offeringFile = false;
     DesktopColorScheme* m_desktopScheme = nullptr;
+    QDockWidget* m_findingsDock = nullptr;
+    QDockWidget* m_debugDock = nullptr;
+    QString m_startFolder;
 };
 
 } // namespace talevar

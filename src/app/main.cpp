@@ -32,16 +32,20 @@ namespace {
 
 // Time for the resumed story's fades to settle before a picture of the window is taken.
 constexpr int kScreenshotSettleMs = 1500;
-// The index of "settings" among the --open-sheet names (kSheetNames).
+// The indexes of "settings" and "debug" among the --open-sheet names (kSheetNames).
 constexpr int kSettingsSheet = 4;
+constexpr int kDebugPanelEntry = 5;
 
 // Saves a picture of the window once the start-up resume has run, then ends the program.
 // sheetEntry >= 0 first opens that entry of the game shell (0 Story, 1 Map, 2 Character,
-// 3 Journal), or the settings (kSettingsSheet) over whatever screen is up.
+// 3 Journal), the settings (kSettingsSheet) over whatever screen is up, or the debug panel
+// (kDebugPanelEntry).
 void takeScreenshotAfterResume(talevar::GameEngineApp& window, const QString& path, int sheetEntry) {
     QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &window, [&window, path, sheetEntry] {
         if (sheetEntry == kSettingsSheet)
             window.showSettings();
+        else if (sheetEntry == kDebugPanelEntry)
+            window.toggleDebugPanel();
         else if (sheetEntry >= 0 && window.shell())
             window.shell()->openEntry(sheetEntry);
         QTimer::singleShot(kScreenshotSettleMs, &window, [&window, path] {
@@ -73,7 +77,7 @@ void describeApplication() {
 
 // The game shell's entries that --open-sheet names, at the index of each entry.
 const QStringList kSheetNames{QStringLiteral("story"), QStringLiteral("map"), QStringLiteral("character"),
-                              QStringLiteral("journal"), QStringLiteral("settings")};
+                              QStringLiteral("journal"), QStringLiteral("settings"), QStringLiteral("debug")};
 
 // The application's options, added to the parser it is built with.
 struct CommandLine {
@@ -84,6 +88,8 @@ struct CommandLine {
         parser.addOption(screenshot);
         parser.addOption(openSheet);
         parser.addOption(startupTime);
+        parser.addOption(campaignDir);
+        parser.addOption(debug);
         parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Campaign packages to install, or character backups (.talevar-character) to import."),
                                      QStringLiteral("[file...]"));
     }
@@ -94,9 +100,16 @@ struct CommandLine {
         QStringLiteral("file")};
     const QCommandLineOption openSheet{
         QStringLiteral("open-sheet"),
-        QStringLiteral("With --screenshot: open the game's story, map, character or journal sheet, or the settings, "
-                       "before the picture."),
+        QStringLiteral("With --screenshot: open the game's story, map, character or journal sheet, the settings, "
+                       "or the debug panel, before the picture."),
         QStringLiteral("sheet")};
+    const QCommandLineOption campaignDir{
+        QStringLiteral("campaign-dir"),
+        QStringLiteral("Play the campaign in <folder> straight from disk, reloading it as its files change; "
+                       "the library keeps it open until it is closed there."),
+        QStringLiteral("folder")};
+    const QCommandLineOption debug{QStringLiteral("debug"),
+                                   QStringLiteral("Let F12 open the debug panel in every campaign.")};
     const QCommandLineOption startupTime{
         QStringLiteral("startup-time"),
         QStringLiteral("Print the milliseconds from process start until the campaign library is first "
@@ -120,7 +133,11 @@ std::optional<int> handOverToRunningInstance(talevar::InstanceGuard& instance, i
     QCommandLineParser parser;
     const CommandLine options(parser);
     parser.process(core); // a bad option ends the program here, as it would in the owner
-    switch (instance.handOver({QDir::currentPath(), parser.positionalArguments()})) {
+    // A campaign folder goes along with the files: the running instance plays it.
+    QStringList files = parser.positionalArguments();
+    if (parser.isSet(options.campaignDir))
+        files << parser.value(options.campaignDir);
+    switch (instance.handOver({QDir::currentPath(), files})) {
     case talevar::InstanceGuard::HandOver::Delivered:
         return 0;
     case talevar::InstanceGuard::HandOver::Failed:
@@ -186,14 +203,17 @@ int main(int argc, char** argv) {
         std::make_shared<talevar::RunJournal>(paths.journal().value_or(QStringLiteral("journal.sqlite"))));
     // The reader's story text size lives beside the boxes, in the data folder's settings file.
     context.readerSettings().useFile(paths.settingsFile().value_or(QStringLiteral("talevar.ini")));
+    context.setDebugEverywhere(parser.isSet(options.debug));
     talevar::GameEngineApp window(context);
+    if (parser.isSet(options.campaignDir))
+        window.setStartFolder(parser.value(options.campaignDir));
     const talevar::WindowPlacement placement(dataFolder);
     if (rememberPlacement)
         placement.restore(window);
     if (parser.isSet(options.screenshot)) {
         const int sheet = parser.isSet(options.openSheet) ? int(kSheetNames.indexOf(parser.value(options.openSheet))) : -1;
         if (parser.isSet(options.openSheet) && sheet < 0) {
-            std::fprintf(stderr, "--open-sheet takes story, map, character, journal or settings\n");
+            std::fprintf(stderr, "--open-sheet takes story, map, character, journal, settings or debug\n");
             return 2;
         }
         takeScreenshotAfterResume(window, parser.value(options.screenshot), sheet);
@@ -211,6 +231,7 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &app, [&context, &window, files] {
         QApplication::setWindowIcon(applicationIcon());
         context.keepCampaignListCurrent();
+        context.watchDevelopmentFolders();
         window.openFiles(files);
     });
     if (parser.isSet(options.startupTime)) {

@@ -127,13 +127,6 @@ QByteArray readInputFile(const QString& path) {
     return f.readAll();
 }
 
-QString readingErrorText(const QByteArray& text, const FormatError& e) {
-    if (e.message().startsWith(QLatin1String("invalid JSON")))
-        if (const std::optional<json::JsonSyntaxFault> fault = json::findJsonSyntaxFault(text))
-            return fault->text();
-    return e.message();
-}
-
 void failUnreadable(const QString& file, const QByteArray& text, const FormatError& e) {
     failBadInput(file + QStringLiteral(": ") + readingErrorText(text, e));
 }
@@ -153,15 +146,6 @@ CampaignManifest readCampaignFolder(const QString& folder) {
     const QString clean = cleanFolderPath(folder);
     const QByteArray bytes = readInputFile(clean + QStringLiteral("/campaign.json"));
     return CampaignManifest::fromJson(json::parse(bytes), clean, false);
-}
-
-QString storyFilePath(const CampaignManifest& campaign, const ChapterManifest& chapter) {
-    // Same candidates, in the same order, as the controller's chapter loader.
-    const QString folder = withForwardSlashes(campaign.path) + QLatin1Char('/') + withForwardSlashes(chapter.path);
-    for (const QString& name : {QStringLiteral("/story.json"), QStringLiteral("/chapter.json")})
-        if (detail::isExistingFile(folder + name))
-            return folder + name;
-    return {};
 }
 
 QString chapterFileLabel(const CampaignManifest& campaign, const ChapterManifest& chapter) {

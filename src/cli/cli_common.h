@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/engine/random_source.h"
+#include "core/check/content_checker.h"
 #include "core/json/json_reader.h"
 #include "core/models/game_models.h"
 #include "core/services/asset_bundle.h"
 #include "core/services/campaign_storage_service.h"
 #include "core/services/data_paths.h"
+#include "core/state/story_loader.h"
 
 #include <QList>
 #include <QString>
@@ -87,9 +89,6 @@ void printJson(const Json& value);
 
 // Whole file; kExitBadInput naming the file when it is missing or unreadable.
 QByteArray readInputFile(const QString& path);
-// Where and why a content file cannot be read: "line 2, column 5: <plain words>" for text
-// that is not JSON, else the reader's "<path>: <what>".
-QString readingErrorText(const QByteArray& text, const FormatError& e);
 // Fails with kExitBadInput and "<file>: " followed by readingErrorText.
 [[noreturn]] void failUnreadable(const QString& file, const QByteArray& text, const FormatError& e);
 // The path as written, with "/" separators and no trailing "/".
@@ -102,9 +101,6 @@ CampaignManifest readCampaignFolder(const QString& folder);
 // A campaign folder on disk (read as installed), else the installed or shipped campaign whose
 // slug or id is key; kExitBadInput otherwise.
 CampaignManifest campaignNamed(const QString& key, const CampaignStorageService& campaigns);
-// The story file a chapter of a campaign on disk is read from (story.json, else chapter.json),
-// or an empty text when there is none.
-QString storyFilePath(const CampaignManifest& campaign, const ChapterManifest& chapter);
 // The story file of a chapter for messages: its path on disk, else the chapter's folder inside
 // the campaign's (compiled-in campaigns have no file on disk).
 QString chapterFileLabel(const CampaignManifest& campaign, const ChapterManifest& chapter);

@@ -78,6 +78,8 @@ Json JournalEntry::toJson() const {
         j["no_return"] = true;
     if (completed)
         j["completed"] = true;
+    if (debug)
+        j["debug"] = true;
     j["time"] = json::str(time);
     return j;
 }
@@ -114,6 +116,7 @@ JournalEntry JournalEntry::fromJson(const Json& j) {
     e.death = r.boolean("death", false);
     e.noReturn = r.boolean("no_return", false);
     e.completed = r.boolean("completed", false);
+    e.debug = r.boolean("debug", false);
     e.time = r.string("time", QString());
     return e;
 }

@@ -56,6 +56,7 @@ struct JournalEntry {
     bool death = false;     // hit points fell to 0 in this step
     bool noReturn = false;  // arrived at a node that forbids returning to before it
     bool completed = false; // the run was completed by this step
+    bool debug = false;     // the run had been changed through the debug panel by then
     QString time;           // local time, as saved progress writes it
 
     Json toJson() const;

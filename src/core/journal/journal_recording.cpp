@@ -87,6 +87,7 @@ JournalEntry journalEntryFor(const GameState& shown, const RunState& run, const 
     e.passage = shown.resolvedDescription;
     e.noReturn = arrivesAtNoReturn(shown, run, step);
     e.completed = run.isCompleted();
+    e.debug = run.debug;
     e.time = formatLocalTimestamp(currentLocalDateTime());
     if (!step)
         return e;

@@ -53,6 +53,8 @@ struct CampaignManifest {
     QList<ChapterManifest> chapters;
     OrderedMap<QString, CampaignItem> items;
     AssetBundlePtr bundle; // the bundle a shipped campaign is read from; null for campaigns on disk
+    // Played straight from an author's folder (a development folder), not installed.
+    bool isDevelopment = false;
     // "rewind": false turns taking back choices off for the whole campaign.
     bool rewindAllowed = true;
     // "version": the author's text for this release ("1.2.0"); see compareVersions.
@@ -75,6 +77,7 @@ struct CampaignManifest {
         return id == o.id && slug == o.slug && title == o.title && author == o.author &&
                description == o.description && overview == o.overview && coverAsset == o.coverAsset &&
                defaultCharacter == o.defaultCharacter && path == o.path && isBundled == o.isBundled &&
+               isDevelopment == o.isDevelopment &&
                rewindAllowed == o.rewindAllowed && version == o.version &&
                chapters == o.chapters && items == o.items;
     }

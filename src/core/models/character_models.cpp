@@ -294,6 +294,7 @@ CampaignProgressRecord CampaignProgressRecord::fromJson(const Json& j, const QSt
     if (const Json* start = r.object("chapter_start"))
         p.chapterStart = ChapterStart::fromJson(*start, r.pathOf("chapter_start"));
     p.dice = DicePosition::read(r);
+    p.debug = r.boolean("debug", false);
     return p;
 }
 
@@ -318,6 +319,8 @@ Json CampaignProgressRecord::toJson() const {
         j["chapter_start"] = chapterStart->toJson();
     if (dice)
         dice->writeTo(j);
+    if (debug)
+        j["debug"] = true;
     return j;
 }
 

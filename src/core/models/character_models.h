@@ -129,6 +129,8 @@ struct CampaignProgressRecord {
     std::optional<ChapterStart> chapterStart;
     // Absent in records written before it was kept; the run then begins with a fresh seed.
     std::optional<DicePosition> dice;
+    // The run was changed through the debug panel ("debug": true, written only when set).
+    bool debug = false;
 
     static CampaignProgressRecord fromJson(const Json& json, const QString& path = {});
     Json toJson() const;

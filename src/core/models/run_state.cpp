@@ -22,6 +22,7 @@ CampaignProgressRecord RunState::toProgressRecord(const QString& lastPlayed) con
     record.lastPlayed = lastPlayed;
     record.chapterStart = chapterStart;
     record.dice = dice;
+    record.debug = debug;
     return record;
 }
 
@@ -65,6 +66,8 @@ Json RunState::toJson() const {
     j["chapter_start"] = chapterStart.toJson();
     j["campaign_finished"] = campaignFinished;
     dice.writeTo(j);
+    if (debug)
+        j["debug"] = true;
     return j;
 }
 
@@ -90,6 +93,7 @@ RunState RunState::fromJson(const Json& j, const QString& path) {
     if (const Json* start = r.object("chapter_start"))
         run.chapterStart = ChapterStart::fromJson(*start, r.pathOf("chapter_start"));
     run.campaignFinished = r.boolean("campaign_finished", false);
+    run.debug = r.boolean("debug", false);
     if (const std::optional<DicePosition> dice = DicePosition::read(r))
         run.dice = *dice;
     else

@@ -20,6 +20,7 @@ struct RunState {
     ChapterStart chapterStart; // the player values a restart goes back to
     bool campaignFinished = false; // the run left the campaign's last chapter
     DicePosition dice;
+    bool debug = false; // changed through the debug panel at some point; never cleared
 
     // 50 points for every true flag; derived, so it never disagrees with the flags.
     int score() const { return player.score(); }
@@ -38,7 +39,7 @@ struct RunState {
     RunState enteringChapter(const QString& chapterPath) const;
 
     // Keys in this order: "chapter", "current_node_id", "visited_node_ids", "moves", "player"
-    // (the player state's form), "chapter_start", "campaign_finished", "run_seed", "run_draws".
+    // (the player state's form), "chapter_start", "campaign_finished", "run_seed", "run_draws", then "debug" only when true.
     Json toJson() const;
     // Strict: "player" is required; missing or null keys take the defaults above; a value of
     // the wrong type is a FormatError naming its path.

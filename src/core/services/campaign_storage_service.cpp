@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <exception>
+#include <utility>
 #include <stdexcept>
 
 namespace talevar {
@@ -108,17 +109,40 @@ QList<CampaignManifest> CampaignStorageService::loadShippedCampaigns() const {
     return campaigns;
 }
 
+std::optional<CampaignManifest> CampaignStorageService::loadDevelopmentCampaign(const QString& folder) const {
+    try {
+        const Json json = json::parse(detail::readWholeFile(folder + QStringLiteral("/campaign.json")));
+        CampaignManifest campaign = CampaignManifest::fromJson(json, folder, false);
+        campaign.isDevelopment = true;
+        return campaign;
+    } catch (const std::exception& e) {
+        logStorage(QStringLiteral("Failed loading development campaign from %1: %2").arg(folder, errorText(e)));
+        return std::nullopt;
+    }
+}
+
 QList<CampaignManifest> CampaignStorageService::loadAllInstalledCampaigns() const {
-    QList<CampaignManifest> all = loadUserCampaigns();
-    QSet<QString> installedKeys;
-    for (const CampaignManifest& c : all) {
-        installedKeys.insert(matchKey(c.id));
-        installedKeys.insert(matchKey(c.slug));
-    }
-    for (const CampaignManifest& c : loadShippedCampaigns()) {
-        if (!installedKeys.contains(matchKey(c.id)) && !installedKeys.contains(matchKey(c.slug)))
-            all.append(c);
-    }
+    QList<CampaignManifest> all;
+    for (const QString& folder : developmentFolders().list())
+        if (std::optional<CampaignManifest> campaign = loadDevelopmentCampaign(folder))
+            all.append(std::move(*campaign));
+    QSet<QString> keys;
+    const auto addAfterKeys = [&](const QList<CampaignManifest>& source) {
+        QList<CampaignManifest> kept;
+        for (const CampaignManifest& c : source)
+            if (!keys.contains(matchKey(c.id)) && !keys.contains(matchKey(c.slug)))
+                kept.append(c);
+        // Duplicates within one source stay; only earlier sources hide.
+        for (const CampaignManifest& c : kept) {
+            keys.insert(matchKey(c.id));
+            keys.insert(matchKey(c.slug));
+        }
+        all += kept;
+    };
+    const QList<CampaignManifest> development = std::exchange(all, {});
+    addAfterKeys(development);
+    addAfterKeys(loadUserCampaigns());
+    addAfterKeys(loadShippedCampaigns());
     return all;
 }
 
@@ -167,6 +191,11 @@ void CampaignStorageService::sweepInterruptedInstalls() const {
 bool CampaignStorageService::deleteCampaign(const CampaignManifest& campaign) const {
     if (campaign.isBundled) {
         logStorage(QStringLiteral("Cannot delete bundled campaign: ") + campaign.slug);
+        return false;
+    }
+    // An author's own folder is closed, never deleted.
+    if (campaign.isDevelopment) {
+        logStorage(QStringLiteral("Cannot delete development campaign: ") + campaign.slug);
         return false;
     }
     try {

@@ -5,6 +5,7 @@
 #include "core/services/campaign_package.h"
 #include "core/services/campaign_store_client.h"
 #include "core/services/data_paths.h"
+#include "core/services/development_folders.h"
 
 #include <QList>
 #include <QString>
@@ -26,9 +27,17 @@ public:
     const AssetBundlePtr& bundle() const { return m_bundle; }
     const DataPaths& paths() const { return m_paths; }
 
-    // Installed campaigns (folders sorted by name), then the shipped campaigns of the registry
-    // that no installed campaign hides by id or slug (compared lower-cased and trimmed).
+    // The campaigns of the open development folders (in the order they were opened), then the
+    // installed campaigns (folders sorted by name), then the shipped campaigns of the registry;
+    // a campaign is left out when one listed before it shares its id or slug (compared
+    // lower-cased and trimmed).
     QList<CampaignManifest> loadAllInstalledCampaigns() const;
+
+    // The development folders kept in the settings file of these folders.
+    DevelopmentFolders developmentFolders() const { return DevelopmentFolders(m_paths.settingsFile()); }
+    // The campaign of a folder on disk, marked isDevelopment; nothing (after a log line) when its
+    // campaign.json is missing or cannot be read.
+    std::optional<CampaignManifest> loadDevelopmentCampaign(const QString& folder) const;
 
     // First campaign whose id equals `key` or whose path contains it; else the first campaign.
     static std::optional<CampaignManifest> findCampaign(const QList<CampaignManifest>& campaigns, const QString& key);

@@ -4,6 +4,7 @@
 #include "core/services/character_storage_service.h"
 #include "core/state/campaign_folder_watcher.h"
 #include "core/state/game_controller.h"
+#include "core/state/live_reload.h"
 
 #include <QNetworkAccessManager>
 
@@ -36,7 +37,8 @@ AppContext::AppContext(AssetBundlePtr bundle, DataPaths paths, RandomSourceFacto
                   hook(list);
               return list;
           })),
-      m_characterLists(m_campaigns, m_characters) {}
+      m_characterLists(m_campaigns, m_characters),
+      m_liveReload(std::make_unique<LiveReload>(*m_controller, m_campaigns, m_campaignList.get())) {}
 
 AppContext::~AppContext() = default;
 
@@ -54,6 +56,35 @@ QNetworkAccessManager& AppContext::network() {
 void AppContext::setCampaignListLoaded(CampaignListHook hook) {
     const std::lock_guard lock(m_campaignListLoaded->mutex);
     m_campaignListLoaded->hook = std::move(hook);
+}
+
+std::optional<CampaignManifest> AppContext::openDevelopmentFolder(const QString& folder, QString* error) {
+    const QString clean = DevelopmentFolders::normalised(folder);
+    const auto fail = [error](const QString& why) -> std::optional<CampaignManifest> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (!holdsCampaign(clean))
+        return fail(QStringLiteral("%1 holds no campaign.json").arg(clean));
+    std::optional<CampaignManifest> campaign = m_campaigns->loadDevelopmentCampaign(clean);
+    if (!campaign)
+        return fail(QStringLiteral("The campaign.json of %1 cannot be read; talevar-cli check tells why").arg(clean));
+    if (!m_campaigns->developmentFolders().open(clean))
+        return fail(QStringLiteral("The list of open campaign folders cannot be saved"));
+    watchDevelopmentFolders();
+    m_campaignList->invalidate();
+    return campaign;
+}
+
+void AppContext::closeDevelopmentFolder(const QString& folder) {
+    m_campaigns->developmentFolders().close(folder);
+    watchDevelopmentFolders();
+    m_campaignList->invalidate();
+}
+
+void AppContext::watchDevelopmentFolders() {
+    m_liveReload->watchFolders(m_campaigns->developmentFolders().list());
 }
 
 void AppContext::keepCampaignListCurrent() {

@@ -17,6 +17,7 @@ class CampaignFolderWatcher;
 class CampaignStorageService;
 class CharacterStorageService;
 class GameController;
+class LiveReload;
 
 // Everything the screens watch, created once by the application; tests build their own.
 // Owns the storage services, the one session controller and the providers, all over the one
@@ -56,6 +57,21 @@ public:
     // The reader's preferences (story text size); in memory until the application gives it a file.
     ReaderSettings& readerSettings() { return m_readerSettings; }
 
+    // Development folders: campaigns played straight from an author's folder, kept open in the
+    // settings file until closed, and reloaded live while they are played.
+    LiveReload& liveReload() { return *m_liveReload; }
+    // Keeps `folder` open and lists its campaign first. Returns the campaign, or nothing with
+    // `error` set when the folder holds no readable campaign.json or cannot be kept.
+    std::optional<CampaignManifest> openDevelopmentFolder(const QString& folder, QString* error = nullptr);
+    // Stops listing and watching `folder`; its files and the progress made in it stay.
+    void closeDevelopmentFolder(const QString& folder);
+    // Watches the development folders the settings file lists (start-up).
+    void watchDevelopmentFolders();
+
+    // The debug panel opens in every campaign, not only in development folders (--debug).
+    bool debugEverywhere() const { return m_debugEverywhere; }
+    void setDebugEverywhere(bool on) { m_debugEverywhere = on; }
+
 private:
     AssetBundlePtr m_bundle;
     std::unique_ptr<QNetworkAccessManager> m_network;
@@ -69,6 +85,8 @@ private:
     std::unique_ptr<CampaignFolderWatcher> m_campaignsWatcher;
     CharacterListProviderFamily m_characterLists;
     ReaderSettings m_readerSettings;
+    std::unique_ptr<LiveReload> m_liveReload;
+    bool m_debugEverywhere = false;
 };
 
 } // namespace talevar

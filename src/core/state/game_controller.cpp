@@ -133,6 +133,7 @@ bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign
     }
     run.moves = saved ? saved->moves : 0;
     run.dice = diceForRun(saved);
+    run.debug = saved && saved->debug;
     auto engine = std::make_unique<UltimateGameEngine>(std::move(run), story, m_fixedDraws);
 
     const QString key = campaign.campaignKey();
@@ -268,6 +269,18 @@ bool GameController::restore(const RunState& run) {
     return restoreRun(run, {});
 }
 
+bool GameController::applyDebugEdit(RunState run) {
+    if (!m_engine || !m_state.isInGame)
+        return false;
+    run.debug = true;
+    // The edit is a new point of the run, which no step leads to: the journal records it as
+    // one (marked debug), so the history shows where the run was changed.
+    m_recordNextRestore = true;
+    const bool done = restoreRun(run, {});
+    m_recordNextRestore = false;
+    return done;
+}
+
 bool GameController::restoreRun(const RunState& run, std::function<void()> journalWork) {
     if (!m_state.activeCampaign)
         return false;
@@ -284,9 +297,35 @@ bool GameController::restoreRun(const RunState& run, std::function<void()> journ
         return false;
     auto engine = std::make_unique<UltimateGameEngine>(run, story, m_fixedDraws);
     GameState next = snapshotOf(m_state.copyWith({.activeChapter = *chapter, .story = story}), *engine, std::nullopt);
+    if (m_recordNextRestore && !journalWork && m_journal && m_journalUsable && m_journalKey.isValid()) {
+        const qint64 sequence = m_journalLength++;
+        journalWork = [journal = m_journal, key = m_journalKey, next, run = engine->run(), sequence] {
+            JournalEntry entry = journalEntryFor(next, run, nullptr, nullptr);
+            entry.sequence = sequence;
+            journal->append(key, entry, run);
+        };
+    }
     m_pendingJournalWork = std::move(journalWork);
     commitStep(std::move(engine), std::move(next), std::nullopt);
     return true;
+}
+
+GameController::Reload GameController::reloadChapter(const CampaignManifest& campaign,
+                                                     std::shared_ptr<const StoryCampaign> story) {
+    if (!m_engine || !m_state.isInGame || !story)
+        return Reload::NotRunning;
+    RunState run = m_engine->run();
+    const ChapterManifest* chapter = chapterNamed(campaign, run.chapter);
+    if (!chapter)
+        return Reload::NotRunning;
+    const bool keepsNode = story->nodes.contains(run.currentNodeId);
+    if (!keepsNode)
+        run = run.restarted();
+    auto engine = std::make_unique<UltimateGameEngine>(std::move(run), story, m_fixedDraws);
+    GameState next = snapshotOf(m_state.copyWith({.activeCampaign = campaign, .activeChapter = *chapter, .story = story}),
+                                *engine, std::nullopt);
+    commitStep(std::move(engine), std::move(next), std::nullopt);
+    return keepsNode ? Reload::SameNode : Reload::BackToStart;
 }
 
 void GameController::exitToMenu() {

@@ -78,6 +78,23 @@ public:
     // changing nothing, when the run's node is not in its chapter.
     bool restore(const RunState& run);
 
+    // Puts back `run` as restore does, marked as changed through the debug panel (RunState::debug,
+    // kept in the saved progress and in every later journal entry), and records the changed run
+    // in the journal. False, changing nothing, when no game is on screen or restore refuses.
+    bool applyDebugEdit(RunState run);
+
+    // How reloadChapter went.
+    enum class Reload {
+        NotRunning,  // no game is on screen, or `campaign` lacks the running chapter: nothing changed
+        SameNode,    // the run goes on at its node with its state
+        BackToStart, // the node is gone: the run begins the chapter again, as a restart does
+    };
+    // Puts the running run onto a new version of its chapter, read after an author edited its
+    // files; `campaign` (read anew too) replaces the active one. Publishes once and saves like a
+    // step, with no journal entry. Throws StateError, changing nothing, when the story cannot
+    // show even its starting node.
+    Reload reloadChapter(const CampaignManifest& campaign, std::shared_ptr<const StoryCampaign> story);
+
     // The journal every run from now on is recorded in (one entry per step, written by the
     // progress writer just before the step's progress); none: no history and no rewind.
     void setJournal(std::shared_ptr<RunJournal> journal);
@@ -156,6 +173,7 @@ private:
     };
     std::vector<TakenBack> m_redo;
     std::function<void()> m_pendingJournalWork; // handed to the next progress write
+    bool m_recordNextRestore = false;            // restoreRun journals the run it puts back
 
     QThreadPool m_writer; // one thread: progress writes land in the order they were made
     std::atomic<quint64> m_latestSave{0};

@@ -18,12 +18,15 @@ QByteArray loadChapterStoryText(const CampaignManifest& campaign, const ChapterM
     // A chapter folder that climbs out of its campaign counts as missing.
     if (!chapter.path.isEmpty() && !staysInsideFolder(chapter.path))
         return {};
+    const QString file = storyFilePath(campaign, chapter);
+    return file.isEmpty() ? QByteArray() : detail::readWholeFile(file);
+}
+
+QString storyFilePath(const CampaignManifest& campaign, const ChapterManifest& chapter) {
     const QString folder = withForwardSlashes(campaign.path) + QLatin1Char('/') + withForwardSlashes(chapter.path);
-    for (const QString& name : {QStringLiteral("/story.json"), QStringLiteral("/chapter.json")}) {
-        const QString candidate = folder + name;
-        if (detail::isExistingFile(candidate))
-            return detail::readWholeFile(candidate);
-    }
+    for (const QString& name : {QStringLiteral("/story.json"), QStringLiteral("/chapter.json")})
+        if (detail::isExistingFile(folder + name))
+            return folder + name;
     return {};
 }
 

@@ -13,6 +13,10 @@ namespace talevar {
 // result is empty, and an unreadable file throws std::runtime_error naming it.
 QByteArray loadChapterStoryText(const CampaignManifest& campaign, const ChapterManifest& chapter);
 
+// The story file a chapter of a campaign on disk is read from (story.json, else chapter.json),
+// or an empty text when there is none.
+QString storyFilePath(const CampaignManifest& campaign, const ChapterManifest& chapter);
+
 // The chapter of `campaign` a saved "current chapter" names: first by path, then by id.
 const ChapterManifest* chapterNamed(const CampaignManifest& campaign, const QString& key);
 

@@ -7,6 +7,7 @@
 #include "ui/kit/chip.h"
 #include "ui/kit/confirm_dialog.h"
 #include "ui/kit/material_icons.h"
+#include "ui/kit/snack_bar.h"
 #include "ui/kit/theme.h"
 #include "ui/views/campaign_store_modal.h"
 #include "ui/views/character_selector_view.h"
@@ -84,6 +85,14 @@ CampaignSelectorView::CampaignSelectorView(AppContext& ctx, std::optional<Protag
     QToolButton* fromFile = bar->addActionButton(QStringLiteral("folder_open"), QStringLiteral("Install from file…"),
                                                  QStringLiteral("installFromFileButton"));
     connect(fromFile, &QToolButton::clicked, this, &CampaignSelectorView::installFromFile);
+    QToolButton* folder = bar->addActionButton(QStringLiteral("create_new_folder"),
+                                               QStringLiteral("Open campaign folder… (Ctrl+Shift+O)"),
+                                               QStringLiteral("openCampaignFolderButton"));
+    connect(folder, &QToolButton::clicked, this, &CampaignSelectorView::chooseDevelopmentFolder);
+    auto* folderShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")), this);
+    folderShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    folderShortcut->setWhatsThis(QStringLiteral("Play a campaign straight from its folder"));
+    connect(folderShortcut, &QShortcut::activated, this, &CampaignSelectorView::chooseDevelopmentFolder);
     auto* openShortcut = new QShortcut(QKeySequence::Open, this);
     openShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     openShortcut->setWhatsThis(QStringLiteral("Install a campaign from a package file"));
@@ -116,6 +125,18 @@ void CampaignSelectorView::installFromFile() {
                                                       QStringLiteral("Campaign packages (*.talevar *.zip)"));
     if (!path.isEmpty())
         PackageFileInstall::start(m_ctx, window(), path);
+}
+
+void CampaignSelectorView::chooseDevelopmentFolder() {
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Open campaign folder"));
+    if (!folder.isEmpty())
+        openDevelopmentFolder(folder);
+}
+
+void CampaignSelectorView::openDevelopmentFolder(const QString& folder) {
+    QString error;
+    if (!m_ctx.openDevelopmentFolder(folder, &error))
+        showSnackBar(window(), error);
 }
 
 void CampaignSelectorView::rebuildBody() {
@@ -175,7 +196,20 @@ QWidget* CampaignSelectorView::buildCard(const CampaignManifest& campaign) {
     auto* chips = new QWidget;
     chips->setObjectName(QStringLiteral("campaignChips"));
     auto* chipFlow = new FlowLayout(chips, theme::spacing);
-    if (!campaign.isBundled) {
+    if (campaign.isDevelopment) {
+        auto* badge = new Chip(QStringLiteral("construction"), QStringLiteral("Development"), Chip::Tone::Accent, chips);
+        badge->setObjectName(QStringLiteral("developmentChip"));
+        badge->setToolTip(QStringLiteral("Played from ") + campaign.path);
+        chipFlow->addWidget(badge);
+        auto* close = new Chip(QStringLiteral("close"), QStringLiteral("Close"), Chip::Tone::Neutral, chips);
+        close->setObjectName(QStringLiteral("closeFolderChip"));
+        close->setClickable(true);
+        close->setToolTip(QStringLiteral("Close the campaign folder (its files stay)"));
+        close->setAccessibleName(QStringLiteral("Close"));
+        close->setAccessibleDescription(QStringLiteral("Close the campaign folder of ") + campaign.title);
+        connect(close, &Chip::clicked, this, [this, path = campaign.path] { m_ctx.closeDevelopmentFolder(path); });
+        chipFlow->addWidget(close);
+    } else if (!campaign.isBundled) {
         auto* uninstall = new Chip(QStringLiteral("delete"), QStringLiteral("Uninstall"), Chip::Tone::Danger, chips);
         uninstall->setObjectName(QStringLiteral("uninstallChip"));
         uninstall->setClickable(true);

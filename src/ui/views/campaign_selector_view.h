@@ -39,6 +39,9 @@ public:
     // one before it, else the store button. Returns at once; the question is a ConfirmDialog
     // named "uninstallDialog" over the window.
     void confirmUninstall(const CampaignManifest& campaign);
+    // Opens a campaign folder to play straight from disk (a development folder); a folder
+    // without a readable campaign says so in a snack bar.
+    void openDevelopmentFolder(const QString& folder);
 
 private:
     void rebuildBody();
@@ -52,6 +55,7 @@ private:
     void openStore();
     // Asks for a campaign package file and offers to install it.
     void installFromFile();
+    void chooseDevelopmentFolder();
     void openCharacterSheet();
     void uninstall(const CampaignManifest& campaign);
 

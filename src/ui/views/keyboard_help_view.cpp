@@ -29,6 +29,7 @@ QList<ShortcutHelpSection> keyboardShortcutHelp() {
              {QStringLiteral("Escape"), QStringLiteral("Go back a page")},
              {QStringLiteral("Ctrl+O"), QStringLiteral("Install a campaign from a package file")},
              {QStringLiteral("Ctrl+O"), QStringLiteral("On the character selection: import a character from a backup file")},
+             {QStringLiteral("Ctrl+Shift+O"), QStringLiteral("Play a campaign straight from its folder")},
          }},
         {QStringLiteral("Story"),
          {
@@ -41,6 +42,7 @@ QList<ShortcutHelpSection> keyboardShortcutHelp() {
              {QStringLiteral("Ctrl+3"), QStringLiteral("Open the journal of this run")},
              {QStringLiteral("Ctrl+Z"), QStringLiteral("Take back the last choice")},
              {QStringLiteral("Ctrl+Shift+Z"), QStringLiteral("Take the choice again")},
+             {QStringLiteral("F12"), QStringLiteral("Show or hide the debug panel")},
          }},
         {QStringLiteral("Journal"),
          {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace talevar::cli {
+namespace talevar {
 
 // What the characters that may play a campaign bring to a skill check. Tells attribute and
 // skill names that no character has (they add 0) and difficulty classes that no roll of any of
@@ -26,4 +26,4 @@ private:
     QStringList m_skillKeys; // the named skills, then every other skill some character has
 };
 
-} // namespace talevar::cli
+} // namespace talevar

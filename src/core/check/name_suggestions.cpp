@@ -1,10 +1,10 @@
-#include "cli/cli_suggest.h"
+#include "core/check/name_suggestions.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-namespace talevar::cli {
+namespace talevar {
 
 namespace {
 
@@ -58,4 +58,4 @@ QString didYouMean(const QString& word, const QStringList& candidates) {
     return close ? QStringLiteral("; did you mean \"%1\"?").arg(*close) : QString();
 }
 
-} // namespace talevar::cli
+} // namespace talevar

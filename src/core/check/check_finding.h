@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-namespace talevar::cli {
+namespace talevar {
 
 // One line of check's report: "error|warning: <file>: <where>: <what>".
 struct Finding {
@@ -15,4 +15,4 @@ struct Finding {
 
 using Findings = QList<Finding>;
 
-} // namespace talevar::cli
+} // namespace talevar

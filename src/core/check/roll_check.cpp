@@ -1,11 +1,11 @@
-#include "cli/cli_check_rolls.h"
+#include "core/check/roll_check.h"
 
-#include "cli/cli_suggest.h"
+#include "core/check/name_suggestions.h"
 #include "core/models/format_keys.h"
 
 #include <algorithm>
 
-namespace talevar::cli {
+namespace talevar {
 
 namespace {
 
@@ -84,4 +84,4 @@ QList<SkillCheckBounds::Problem> SkillCheckBounds::problems(const RollDetails& r
     return found;
 }
 
-} // namespace talevar::cli
+} // namespace talevar

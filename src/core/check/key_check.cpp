@@ -1,9 +1,9 @@
-#include "cli/cli_check_keys.h"
+#include "core/check/key_check.h"
 
-#include "cli/cli_suggest.h"
+#include "core/check/name_suggestions.h"
 #include "core/models/format_keys.h"
 
-namespace talevar::cli {
+namespace talevar {
 
 namespace {
 
@@ -196,4 +196,4 @@ void findUnknownCharacterKeys(const Json& character, const QString& file, Findin
     KeyWalker(file, out).object(character, FormatObject::Character, QString());
 }
 
-} // namespace talevar::cli
+} // namespace talevar

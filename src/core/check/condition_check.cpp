@@ -1,13 +1,13 @@
-#include "cli/cli_check_conditions.h"
+#include "core/check/condition_check.h"
 
-#include "cli/cli_suggest.h"
+#include "core/check/name_suggestions.h"
 #include "core/engine/condition_language.h"
 
 #include <QRegularExpression>
 
 #include <optional>
 
-namespace talevar::cli {
+namespace talevar {
 
 namespace {
 
@@ -201,4 +201,4 @@ ConditionReading readConditionForCheck(const QString& condition, const QStringLi
     return reading;
 }
 
-} // namespace talevar::cli
+} // namespace talevar

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "cli/cli_findings.h"
+#include "core/check/check_finding.h"
 #include "core/json/json_reader.h"
 
 #include <QString>
 
-namespace talevar::cli {
+namespace talevar {
 
 // Warnings for the keys that the readers ignore, anywhere in a file that has been read
 // successfully, each with its JSON path and, when a known key is close, "did you mean".
@@ -15,4 +15,4 @@ void findUnknownStoryKeys(const Json& story, const QString& file, Findings& out)
 void findUnknownCampaignKeys(const Json& campaign, const QString& file, Findings& out);
 void findUnknownCharacterKeys(const Json& character, const QString& file, Findings& out);
 
-} // namespace talevar::cli
+} // namespace talevar

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace talevar::cli {
+namespace talevar {
 
 // The candidate that `word` most likely misspells: equal but for case, else at most two edits
 // away (one for words of four characters or fewer), where swapping two neighbours is one edit.
@@ -25,4 +25,4 @@ QStringList namesOf(const OrderedMap<QString, V>& map) {
     return QStringList(keys.begin(), keys.end());
 }
 
-} // namespace talevar::cli
+} // namespace talevar

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace talevar::cli {
+namespace talevar {
 
 // A condition as the engine reads it, with a warning for every term that does not do what it
 // seems to (always true, always false, or only part of it read). Each warning says what the
@@ -18,4 +18,4 @@ struct ConditionReading {
 // parenthesis) one of them really has is taken as meant, and bare words are matched to them.
 ConditionReading readConditionForCheck(const QString& condition, const QStringList& knownFlags);
 
-} // namespace talevar::cli
+} // namespace talevar
