@@ -11,21 +11,33 @@
 
 namespace talevar {
 
-EarlyStart::EarlyStart(const QString& dataFolder) {
-    m_work = std::async(std::launch::async, [dataFolder] {
+EarlyStart::EarlyStart() {
+    m_work = std::async(std::launch::async, [folder = m_folder.get_future()]() mutable -> std::unique_ptr<BoxStore> {
 #ifdef TALEVAR_HAVE_FONTCONFIG
         // Parsing the font configuration takes several milliseconds; the first font the
         // application asks for would otherwise wait for it. The library keeps it for the process.
         FcInit();
 #endif
         readMaterialIconFontAhead();
-        return BoxStore::openAtStartup(dataFolder);
+        const std::optional<QString> dataFolder = folder.get();
+        if (!dataFolder)
+            return nullptr;
+        return BoxStore::openAtStartup(*dataFolder);
     });
 }
 
 EarlyStart::~EarlyStart() {
+    if (!m_folderNamed)
+        m_folder.set_value(std::nullopt);
     if (m_work.valid())
         m_work.wait();
+}
+
+void EarlyStart::openBoxStoreIn(const QString& dataFolder) {
+    if (m_folderNamed)
+        return;
+    m_folderNamed = true;
+    m_folder.set_value(dataFolder);
 }
 
 std::unique_ptr<BoxStore> EarlyStart::takeBoxStore() {

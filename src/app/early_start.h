@@ -6,24 +6,31 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 
 namespace talevar {
 
 // Start-up work that needs no window system, done on a thread of its own while the toolkit
-// connects to the display: loading the system's font configuration, reading the embedded
-// icon font and opening the box store in the data folder. Start it before the application object.
+// connects to the display: loading the system's font configuration and reading the embedded
+// icon font, which begin as soon as it is made, and then opening the box store in the data
+// folder once openBoxStoreIn() names it (after the one-instance check, which must come first).
+// Make it first thing in main.
 class EarlyStart {
 public:
-    explicit EarlyStart(const QString& dataFolder);
-    // Waits for the work when nobody took the box store.
+    EarlyStart();
+    // Names no folder if none was named, and waits for the work when nobody took the box store.
     ~EarlyStart();
     EarlyStart(const EarlyStart&) = delete;
     EarlyStart& operator=(const EarlyStart&) = delete;
 
+    // The box store is opened in dataFolder once the fonts are read. Once only.
+    void openBoxStoreIn(const QString& dataFolder);
     // The opened box store, once the work is done (waits for it). Once only.
     std::unique_ptr<BoxStore> takeBoxStore();
 
 private:
+    std::promise<std::optional<QString>> m_folder;
+    bool m_folderNamed = false;
     std::future<std::unique_ptr<BoxStore>> m_work;
 };
 

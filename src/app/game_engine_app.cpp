@@ -111,26 +111,16 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
 }
 
 void GameEngineApp::setUpAuthorTools() {
-    m_findingsDock = new QDockWidget(QStringLiteral("Findings"), this);
-    m_findingsDock->setObjectName(QStringLiteral("findingsDock"));
-    auto* findings = new FindingsPanel(m_ctx, m_findingsDock);
-    m_findingsDock->setWidget(findings);
-    addDockWidget(Qt::BottomDockWidgetArea, m_findingsDock);
-    m_findingsDock->hide();
-    // Errors bring the findings up; once they are fixed the panel goes again.
-    connect(findings, &FindingsPanel::updated, this, [this](int errors) { m_findingsDock->setVisible(errors > 0); });
-
-    m_debugDock = new QDockWidget(QStringLiteral("Debug"), this);
-    m_debugDock->setObjectName(QStringLiteral("debugDock"));
-    m_debugDock->setWidget(new DebugPanel(m_ctx, m_debugDock));
-    addDockWidget(Qt::RightDockWidgetArea, m_debugDock);
-    m_debugDock->hide();
+    // The panels themselves are built when first wanted: most readers never open a campaign
+    // folder, and building them would delay the first window by several milliseconds.
     auto* debugKey = new QShortcut(QKeySequence(Qt::Key_F12), this);
     debugKey->setWhatsThis(QStringLiteral("Show or hide the debug panel"));
     connect(debugKey, &QShortcut::activated, this, &GameEngineApp::toggleDebugPanel);
 
-    // A reloaded chapter shows its pictures as they are on disk now.
     LiveReload& live = m_ctx.liveReload();
+    // Findings of a development folder bring their panel into being; it then follows them.
+    connect(&live, &LiveReload::findingsChanged, this, [this] { findingsDock(); });
+    // A reloaded chapter shows its pictures as they are on disk now.
     connect(&live, &LiveReload::reloaded, this, [this](const QString& notice) {
         for (DynamicAssetImage* image : findChildren<DynamicAssetImage*>())
             image->refresh();
@@ -139,11 +129,36 @@ void GameEngineApp::setUpAuthorTools() {
     });
     // Leaving the game or the development folder takes the author's panels away.
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, [this] {
-        if (m_debugDock->isVisible() && !debugPanelAllowed())
+        if (m_debugDock && m_debugDock->isVisible() && !debugPanelAllowed())
             m_debugDock->hide();
-        if (m_findingsDock->isVisible() && !m_ctx.liveReload().runningFolder())
+        if (m_findingsDock && m_findingsDock->isVisible() && !m_ctx.liveReload().runningFolder())
             m_findingsDock->hide();
     });
+}
+
+QDockWidget* GameEngineApp::findingsDock() {
+    if (m_findingsDock)
+        return m_findingsDock;
+    m_findingsDock = new QDockWidget(QStringLiteral("Findings"), this);
+    m_findingsDock->setObjectName(QStringLiteral("findingsDock"));
+    auto* findings = new FindingsPanel(m_ctx, m_findingsDock);
+    m_findingsDock->setWidget(findings);
+    addDockWidget(Qt::BottomDockWidgetArea, m_findingsDock);
+    // Errors bring the findings up; once they are fixed the panel goes again.
+    m_findingsDock->setVisible(findings->hasErrors());
+    connect(findings, &FindingsPanel::updated, this, [this](int errors) { m_findingsDock->setVisible(errors > 0); });
+    return m_findingsDock;
+}
+
+QDockWidget* GameEngineApp::debugDock() {
+    if (m_debugDock)
+        return m_debugDock;
+    m_debugDock = new QDockWidget(QStringLiteral("Debug"), this);
+    m_debugDock->setObjectName(QStringLiteral("debugDock"));
+    m_debugDock->setWidget(new DebugPanel(m_ctx, m_debugDock));
+    addDockWidget(Qt::RightDockWidgetArea, m_debugDock);
+    m_debugDock->hide();
+    return m_debugDock;
 }
 
 bool GameEngineApp::debugPanelAllowed() const {
@@ -154,8 +169,9 @@ bool GameEngineApp::debugPanelAllowed() const {
 }
 
 bool GameEngineApp::toggleDebugPanel() {
-    const bool show = !m_debugDock->isVisible() && debugPanelAllowed();
-    m_debugDock->setVisible(show);
+    const bool show = !(m_debugDock && m_debugDock->isVisible()) && debugPanelAllowed();
+    if (show || m_debugDock)
+        debugDock()->setVisible(show);
     return show;
 }
 

@@ -53,8 +53,9 @@ public:
     bool playFolder(const QString& folder);
     // The start-up plays this folder (--campaign-dir) instead of resuming the last session.
     void setStartFolder(const QString& folder) { m_startFolder = folder; }
-    QDockWidget* debugDock() const { return m_debugDock; }
-    QDockWidget* findingsDock() const { return m_findingsDock; }
+    // The author's panels, built when first asked for.
+    QDockWidget* debugDock();
+    QDockWidget* findingsDock();
 
 signals:
     // The start-up resume has run (whether or not a session was resumed).

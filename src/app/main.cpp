@@ -161,6 +161,9 @@ int main(int argc, char** argv) {
         parser.process(core); // prints the answer and ends the program
         return 0;
     }
+    // The font configuration and the icon font are read on a thread of their own from here on;
+    // the box store follows once the one-instance check below has passed.
+    talevar::EarlyStart early;
     // Qt takes its own options out of argv, so look for them first.
     const bool rememberPlacement = !talevar::commandLinePlacesWindow(argc, argv);
 
@@ -176,7 +179,7 @@ int main(int argc, char** argv) {
         if (const std::optional<int> status = handOverToRunningInstance(instance, argc, argv))
             return *status;
     }
-    talevar::EarlyStart early(dataFolder);
+    early.openBoxStoreIn(dataFolder);
     QApplication app(argc, argv);
     // Lets Wayland compositors match the window with its desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.talevar.Talevar"));

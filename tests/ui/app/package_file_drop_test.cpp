@@ -66,6 +66,9 @@ TEST_F(PackageFileDrop, ADroppedPackageIsConfirmedThenInstalled) {
               QStringLiteral("\"The Road\" by Test Author\n1 chapter • %1 bytes").arg(QFileInfo(package).size()));
     EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Install"));
     EXPECT_FALSE(QFileInfo::exists(installedFolder())) << "installed before the reader said so";
+    // With TALEVAR_SCREENSHOT_DIR set, the confirmation is saved as a picture to look at.
+    if (const QString folder = qEnvironmentVariable("TALEVAR_SCREENSHOT_DIR"); !folder.isEmpty())
+        EXPECT_TRUE(window.grab().save(folder + QStringLiteral("/install_confirmation.png")));
 
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(installedFolder() + QStringLiteral("/chapter_01/story.json")), 10000);
