@@ -3,8 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVariant>
 
 namespace talevar {
@@ -12,11 +10,6 @@ namespace talevar {
 namespace {
 
 constexpr char kSpokenTextProperty[] = "talevarSpokenText";
-
-// The document a label lays out rich or selectable text in, if it has one.
-const QTextDocument* shownDocument(const QLabel* label) {
-    return label->findChild<QTextDocument*>();
-}
 
 // A marked label as a screen reader sees it: static text with the text interface. It has no
 // selection and no caret of its own; a screen reader's caret browsing keeps its own.
@@ -103,9 +96,6 @@ void makeSpokenText(QLabel* label, const QString& plainText) {
 void setSpokenText(QLabel* label, const QString& plainText) {
     if (!label)
         return;
-    // Qt tells of a change to a label's document itself (see spokenText()).
-    if (shownDocument(label))
-        return;
     const QString before = spokenText(label);
     if (before == plainText && label->property(kSpokenTextProperty).isValid())
         return;
@@ -119,15 +109,6 @@ void setSpokenText(QLabel* label, const QString& plainText) {
 QString spokenText(const QLabel* label) {
     if (!label)
         return {};
-    // A label showing rich or selectable text lays it out in a document of its own, and Qt
-    // reports each change of that document to screen readers itself, in the document's
-    // characters (paragraphs end in U+2029). The text read here is the same, so that what a
-    // screen reader heard and what it reads back agree to the character.
-    if (const QTextDocument* document = shownDocument(label)) {
-        QTextCursor all(const_cast<QTextDocument*>(document));
-        all.select(QTextCursor::Document);
-        return all.selectedText();
-    }
     const QVariant kept = label->property(kSpokenTextProperty);
     return kept.isValid() ? kept.toString() : label->text();
 }

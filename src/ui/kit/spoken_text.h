@@ -19,13 +19,12 @@ namespace talevar {
 void makeSpokenText(QLabel* label, const QString& plainText = QString());
 
 // Tells screen readers that `label`, marked with makeSpokenText(), now reads `plainText`. An
-// unchanged text sends nothing. A label that shows rich or selectable text lays it out in a
-// document, whose changes Qt reports itself as the label's text is set: this only keeps
-// `plainText` for when the label shows none.
+// unchanged text sends nothing. Mark only labels without a text control of Qt's own (plain,
+// unselectable text, or a PassageLabel): Qt reports such a control's whole text again at every
+// layout.
 void setSpokenText(QLabel* label, const QString& plainText);
 
-// The text a marked label reads: its document's characters where it lays its text out in one,
-// else the text last given to setSpokenText().
+// The text a marked label reads: the text last given to setSpokenText().
 QString spokenText(const QLabel* label);
 
 } // namespace talevar
