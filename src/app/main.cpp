@@ -32,6 +32,8 @@ namespace {
 
 // Time for the resumed story's fades to settle before a picture of the window is taken.
 constexpr int kScreenshotSettleMs = 1500;
+// When later starts of the application are listened for even if no frame has been shown.
+constexpr int kListenAtTheLatestMs = 1000;
 // The indexes of "settings" and "debug" among the --open-sheet names (kSheetNames).
 constexpr int kSettingsSheet = 4;
 constexpr int kDebugPanelEntry = 5;
@@ -194,7 +196,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const talevar::SessionBusWarmUp sessionBus;
-    instance.listen();
 
     talevar::theme::applyTheme(app);
 
@@ -231,7 +232,12 @@ int main(int argc, char** argv) {
     // and handing every size to the window system, or listing the campaign folders, would delay it.
     // Package files named on the command line are offered once the library is up.
     const QStringList files = talevar::InstanceMessage{QDir::currentPath(), parser.positionalArguments()}.absoluteFiles();
-    QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &app, [&context, &window, files] {
+    // Later starts are listened for once the first frame is up: one that comes sooner waits
+    // and retries, and opening the socket would delay the frame. A window that is never shown
+    // (started minimised) listens after a second all the same.
+    QTimer::singleShot(kListenAtTheLatestMs, &instance, [&instance] { instance.listen(); });
+    QObject::connect(&window, &talevar::GameEngineApp::resumeFinished, &app, [&context, &window, &instance, files] {
+        instance.listen();
         QApplication::setWindowIcon(applicationIcon());
         context.keepCampaignListCurrent();
         context.watchDevelopmentFolders();

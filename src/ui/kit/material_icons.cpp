@@ -86,22 +86,24 @@ const QHash<QString, QString>& drawnOutlines() {
     return outlines;
 }
 
-// The filled glyph's shape as laid out by drawText(rect, Qt::AlignCenter, name).
+quint32 materialGlyph(const QString& name);
+QRawFont materialRawFont(int pixelSize);
+
+// Where a glyph's origin goes for it to sit as drawText(rect, Qt::AlignCenter, name) puts it:
+// centred on its advance and on the line's height.
+QPointF centredGlyphOrigin(const QRawFont& font, quint32 glyph, const QRectF& rect) {
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(QList<quint32>{glyph});
+    const qreal advance = advances.isEmpty() ? 0.0 : advances.first().x();
+    return {rect.center().x() - advance / 2.0, rect.center().y() - (font.ascent() + font.descent()) / 2.0 + font.ascent()};
+}
+
+// The filled glyph's shape, placed as drawText(rect, Qt::AlignCenter, name) places it.
 QPainterPath glyphPath(const QString& name, const QRectF& rect, int pixelSize) {
-    QTextLayout layout(name, materialIconFont(pixelSize));
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    const QPointF origin(rect.center().x() - line.naturalTextWidth() / 2.0, rect.center().y() - line.height() / 2.0);
-    QPainterPath path;
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < glyphs.size(); ++i)
-            path.addPath(font.pathForGlyph(glyphs.at(i)).translated(origin + positions.value(i)));
-    }
-    return path;
+    const quint32 glyph = materialGlyph(name);
+    const QRawFont font = glyph == 0 ? QRawFont() : materialRawFont(pixelSize);
+    if (!font.isValid())
+        return {};
+    return font.pathForGlyph(glyph).translated(centredGlyphOrigin(font, glyph, rect));
 }
 
 // The outlined look of a filled glyph: contours at an even depth make the body, drawn as an
@@ -182,15 +184,39 @@ QFont materialIconFont(int pixelSize) {
 
 namespace {
 
+// The icon font at a pixel size, made straight from the embedded bytes. Registering the font
+// with the system's font configuration would have it scan every glyph of the font, which
+// costs the first window several milliseconds; drawing a known glyph needs none of that.
+// Each thread keeps its own copies, since a font engine is not shared between threads.
+QRawFont materialRawFont(int pixelSize) {
+    thread_local QRawFont base;
+    thread_local QHash<int, QRawFont> bySize;
+    if (const auto it = bySize.constFind(pixelSize); it != bySize.constEnd())
+        return it.value();
+    if (!base.isValid()) {
+        if (privateFontBytes().isEmpty())
+            return {};
+        base = QRawFont(privateFontBytes(), pixelSize);
+        if (!base.isValid())
+            return {};
+    }
+    QRawFont sized = base;
+    sized.setPixelSize(pixelSize);
+    bySize.insert(pixelSize, sized);
+    return sized;
+}
+
 // The glyph a name shapes into through the font's ligature table; 0 when the name is not
 // exactly one glyph of the font. Looked up in the table read from the font; shaped, once per
 // name, only where that table could not be read. Every size uses the same glyph.
 quint32 materialGlyph(const QString& name) {
     static QHash<QString, quint32> known;
-    if (name.isEmpty() || materialIconFamily().isEmpty())
+    if (name.isEmpty())
         return 0;
     if (!ligatureGlyphs().isEmpty())
         return ligatureGlyphs().value(name, 0);
+    if (materialIconFamily().isEmpty())
+        return 0;
     if (const auto it = known.constFind(name); it != known.constEnd())
         return it.value();
     QTextLayout layout(name, materialIconFont(24));
@@ -242,26 +268,21 @@ void paintMaterialIcon(QPainter& painter, const QRectF& rect, const QString& nam
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(color);
     const QString drawn = resolveMaterialIconName(name);
-    const QFont font = materialIconFont(pixelSize);
-    const QRawFont raw = QRawFont::fromFont(font);
     const quint32 glyph = materialGlyph(drawn);
+    const QRawFont raw = glyph == 0 ? QRawFont() : materialRawFont(pixelSize);
     if (glyph == 0 || !raw.isValid()) {
-        painter.setFont(font);
+        painter.setFont(materialIconFont(pixelSize));
         painter.drawText(rect, Qt::AlignCenter, drawn);
         painter.restore();
         return;
     }
     // The glyph where drawText(rect, Qt::AlignCenter, name) puts it, without shaping the name
     // again: each size of the font would build its own copy of the large ligature table.
-    const QList<QPointF> advances = raw.advancesForGlyphIndexes(QList<quint32>{glyph});
-    const qreal advance = advances.isEmpty() ? 0.0 : advances.first().x();
     QGlyphRun run;
     run.setRawFont(raw);
     run.setGlyphIndexes({glyph});
     run.setPositions({QPointF(0, 0)});
-    painter.drawGlyphRun(QPointF(rect.center().x() - advance / 2.0,
-                                 rect.center().y() - (raw.ascent() + raw.descent()) / 2.0 + raw.ascent()),
-                         run);
+    painter.drawGlyphRun(centredGlyphOrigin(raw, glyph, rect), run);
     painter.restore();
 }
 

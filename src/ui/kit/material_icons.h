@@ -20,13 +20,14 @@ class QWidget;
 // glyph's shape (its body as an edge, its cut-out details filled), as the outlined set has them.
 namespace talevar {
 
-// Family of the embedded icon font, loading it on first use. Empty if it could not be loaded.
-// Needs the application object (the UI thread).
+// Family of the embedded icon font, registering it with the font database on first use. Empty
+// if it could not be loaded. Needs the application object (the UI thread). Icons are drawn
+// without it; it is there for text set in the icon font.
 QString materialIconFamily();
-// Reads the embedded icon font into memory, on any thread, before the application object
-// exists if need be; materialIconFamily() then only has to register it.
+// Reads the embedded icon font and its ligature table into memory, on any thread, before the
+// application object exists if need be.
 void readMaterialIconFontAhead();
-// The icon font at a pixel size.
+// The icon font at a pixel size, as a font for text (see materialIconFamily()).
 QFont materialIconFont(int pixelSize);
 
 // The name actually drawn for an icon name: the name itself when the font has it,

@@ -246,7 +246,6 @@ void applyTheme(QApplication& app) {
     const Palette& palette = ThemeManager::instance().palette();
     app.setPalette(qtPalette(palette));
     app.setFont(uiFont());
-    materialIconFamily();
     app.setStyleSheet(styleSheet(palette));
 }
 
