@@ -2,6 +2,8 @@
 
 #include "ui/kit/material_icons.h"
 
+#include <QThread>
+
 #ifdef TALEVAR_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
@@ -12,6 +14,9 @@
 namespace talevar {
 
 EarlyStart::EarlyStart() {
+    // The toolkit takes the first thread that makes an object of it for the main thread, and
+    // the work below makes some (it reads a file). The thread of main claims the role first.
+    QThread::currentThread();
     m_work = std::async(std::launch::async, [folder = m_folder.get_future()]() mutable -> std::unique_ptr<BoxStore> {
 #ifdef TALEVAR_HAVE_FONTCONFIG
         // Parsing the font configuration takes several milliseconds; the first font the

@@ -14,7 +14,7 @@ namespace talevar {
 // connects to the display: loading the system's font configuration and reading the embedded
 // icon font, which begin as soon as it is made, and then opening the box store in the data
 // folder once openBoxStoreIn() names it (after the one-instance check, which must come first).
-// Make it first thing in main.
+// Make it first thing in main: the thread that makes it stays the application's main thread.
 class EarlyStart {
 public:
     EarlyStart();

@@ -36,6 +36,14 @@ TEST(ApplicationOptions, HelpAndVersionNeedNoDisplay) {
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
 }
 
+// The start-up thread is made before anything else in main and reads files through the
+// toolkit; however soon it gets there, the thread of main stays the application's main thread.
+TEST(ApplicationOptions, TheStartUpThreadNeverBecomesTheMainThread) {
+    const ProgramRun run = talevar::test::runProgram(QStringLiteral(TALEVAR_EARLY_START_PROBE_PATH), {},
+                                                     QProcessEnvironment::systemEnvironment(), 60000);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.out);
+}
+
 // A bad option ends the program with status 1 while the start-up threads may still be at
 // work; it must end cleanly, not crash on the way out.
 TEST(ApplicationOptions, AnUnknownOptionEndsTheProgramCleanly) {
