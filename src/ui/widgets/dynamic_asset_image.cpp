@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <memory>
@@ -138,7 +139,6 @@ struct WarmPicture {
     std::condition_variable done;
     Stage stage = Stage::Queued;
     QImage image;
-    QThread* decoder = nullptr; // while Decoding
 };
 
 // Pictures decoded ahead, by source key, until the UI thread claims them. Any thread.
@@ -152,8 +152,13 @@ WarmPictures& warmPictures() {
     return instance;
 }
 
-// The picture decoded ahead for `key`, waiting while a worker is decoding it; nothing when no
-// worker has it (the caller decodes).
+// How long the UI thread waits for a worker that is decoding the picture it wants. The worker
+// runs at the lowest priority, which cannot be raised again, so on a busy machine it may not
+// come back soon: past this the UI thread decodes the picture itself.
+constexpr auto kWaitForWarmPicture = std::chrono::milliseconds(100);
+
+// The picture decoded ahead for `key`, waiting a while when a worker is decoding it; nothing
+// when no worker has it, or when the worker is slow to finish (the caller decodes).
 std::optional<QImage> claimWarmPicture(const QString& key) {
     std::shared_ptr<WarmPicture> warm;
     {
@@ -168,11 +173,12 @@ std::optional<QImage> claimWarmPicture(const QString& key) {
         warm->stage = WarmPicture::Stage::Claimed;
         return std::nullopt;
     }
-    // The worker decodes at idle priority; now that the UI thread waits for it, it gets a full share.
-    if (warm->stage == WarmPicture::Stage::Decoding && warm->decoder)
-        warm->decoder->setPriority(QThread::NormalPriority);
-    warm->done.wait(lock, [&warm] { return warm->stage == WarmPicture::Stage::Done; });
+    // While the UI thread waits, a free core is the worker's.
+    const bool done = warm->done.wait_for(lock, kWaitForWarmPicture,
+                                          [&warm] { return warm->stage == WarmPicture::Stage::Done; });
     warm->stage = WarmPicture::Stage::Claimed;
+    if (!done)
+        return std::nullopt;
     return std::move(warm->image);
 }
 
@@ -204,32 +210,37 @@ void DynamicAssetImage::decodeAhead(const AssetBundlePtr& bundle, const QStringL
         }
     }
     for (const auto& [warm, path] : started) {
-        QThreadPool::globalInstance()->start([warm, bundle, path] {
+        decodeAheadPool().start([warm, bundle, path] {
             // Decoding ahead only uses time the window does not: at start-up the UI thread
-            // and the window system need every core there is. Lowered before the picture is
-            // taken, so a UI thread that waits for it always finds the worker to raise.
-            QThread* worker = QThread::currentThread();
-            worker->setPriority(QThread::IdlePriority);
+            // and the window system need every core there is.
+            QThread::currentThread()->setPriority(QThread::IdlePriority);
             {
                 const std::lock_guard lock(warm->mutex);
-                if (warm->stage != WarmPicture::Stage::Queued) {
-                    worker->setPriority(QThread::NormalPriority);
+                if (warm->stage != WarmPicture::Stage::Queued)
                     return; // the UI thread got there first
-                }
                 warm->stage = WarmPicture::Stage::Decoding;
-                warm->decoder = worker;
             }
             QImage image = decode(localBytes(bundle, path, classifyAssetPath(path)));
-            worker->setPriority(QThread::NormalPriority);
             {
                 const std::lock_guard lock(warm->mutex);
-                warm->decoder = nullptr;
                 warm->image = std::move(image);
                 warm->stage = WarmPicture::Stage::Done;
             }
             warm->done.notify_all();
         });
     }
+}
+
+QThreadPool& DynamicAssetImage::decodeAheadPool() {
+    // Workers of their own: a thread set to the lowest priority keeps it (an unprivileged
+    // process cannot raise it again), so it must never run anyone else's work. The pool lives
+    // as long as the process; the application object waits for its work as it goes.
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool;
+        qAddPostRoutine([] { decodeAheadPool().waitForDone(); });
+        return p;
+    }();
+    return *pool;
 }
 
 AssetSource classifyAssetPath(const QString& assetPath) {

@@ -13,6 +13,8 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+class QThreadPool;
+
 namespace talevar {
 
 // Where an image reference points, decided by plain case-sensitive prefix tests in this
@@ -53,6 +55,8 @@ public:
     // shows one soon finds it decoded (or waits for the rest of its decoding rather than
     // starting over). Other references are ignored. Callable from any thread.
     static void decodeAhead(const AssetBundlePtr& bundle, const QStringList& assetPaths);
+    // The workers decodeAhead() uses, at the lowest priority; no other work runs on them.
+    static QThreadPool& decodeAheadPool();
 
     // Fixed width or height of the box; nothing means the surrounding layout decides.
     std::optional<int> boxWidth() const { return m_boxWidth; }

@@ -25,6 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
+
 namespace talevar {
 namespace {
 
@@ -331,7 +335,7 @@ TEST_F(DynamicAssetImageTest, APictureWhoseBodyIsDamagedFallsBackWhenFirstPainte
 }
 
 TEST_F(DynamicAssetImageTest, PicturesDecodedAheadShowLikeAnyOtherWhoeverDecodesFirst) {
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = &DynamicAssetImage::decodeAheadPool();
     // With every worker held busy the image cannot wait for the decoding ahead: it decodes the
     // picture itself, and the worker, once free, leaves it alone. With free workers the image
     // takes or waits for their result.
@@ -361,6 +365,37 @@ TEST_F(DynamicAssetImageTest, PicturesDecodedAheadShowLikeAnyOtherWhoeverDecodes
     }
     EXPECT_EQ(network.requests, 0);
 }
+
+#ifdef Q_OS_LINUX
+// Decoding ahead runs at the lowest priority, which a thread cannot leave again; the shared
+// workers, which load the campaign lists among others, must never be left there.
+TEST_F(DynamicAssetImageTest, DecodingAheadLeavesTheSharedWorkersAtNormalPriority) {
+    QThreadPool* shared = QThreadPool::globalInstance();
+    const QString file = filesDir.filePath(QStringLiteral("priority.png"));
+    ASSERT_TRUE(test::writeFile(file, bandedPng(40, 60)));
+    DynamicAssetImage::decodeAhead(bundle, {file});
+    // Taking the picture waits for its decoding; the worker that did it stays in its pool.
+    auto image = makeImage({40, 60});
+    image->setAssetPath(file);
+    ASSERT_TRUE(image->isShowingPicture());
+    // One task on every shared worker at once, each telling its scheduling policy.
+    QSemaphore started;
+    QSemaphore release;
+    std::atomic<int> idle = 0;
+    for (int i = 0; i < shared->maxThreadCount(); ++i) {
+        shared->start([&] {
+            if (sched_getscheduler(0) == SCHED_IDLE)
+                ++idle;
+            started.release();
+            release.acquire();
+        });
+    }
+    started.acquire(shared->maxThreadCount());
+    release.release(shared->maxThreadCount());
+    shared->waitForDone();
+    EXPECT_EQ(idle.load(), 0);
+}
+#endif
 
 TEST_F(DynamicAssetImageTest, BuiltInPlaceholderIsAGradientBoxWithAGoldLandscapeGlyph) {
     auto image = makeImage({200, 120});
