@@ -10,6 +10,7 @@
 #include "core/state/providers.h"
 #include "ui/kit/reader_look.h"
 #include "ui/kit/snack_bar.h"
+#include "ui/kit/theme.h"
 #include "ui/views/campaign_selector_view.h"
 #include "ui/views/character_backup_import.h"
 #include "ui/views/debug_panel.h"
@@ -71,10 +72,12 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
     resize(kDefaultSize);
     // The snapshot is whole here, so the first page is built at once.
     m_showingShell = m_ctx.gameControllerProvider().state().isInGame;
-    if (m_showingShell)
+    if (m_showingShell) {
+        theme::completeStyleSheet();
         setPage(new GameShell(m_ctx, builtShellViews()));
-    else
+    } else {
         showLibrary();
+    }
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &GameEngineApp::sync);
     // Leaving the campaign's last chapter completes the run and leaves the game: its ending
     // page opens over the library. (A run completed inside a chapter gets it from the shell.)
@@ -368,6 +371,8 @@ bool GameEngineApp::playFolder(const QString& folder) {
 }
 
 void GameEngineApp::resumeLastSession() {
+    // The first frame is up: every other screen may be built from here on.
+    theme::completeStyleSheet();
     GameController& controller = m_ctx.gameControllerProvider();
     if (!m_startFolder.isEmpty()) {
         playFolder(m_startFolder);

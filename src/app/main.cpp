@@ -197,7 +197,8 @@ int main(int argc, char** argv) {
     }
     const talevar::SessionBusWarmUp sessionBus;
 
-    talevar::theme::applyTheme(app);
+    // The rules of the screens after the library follow once its first frame is up.
+    talevar::theme::applyThemeForFirstScreen(app);
 
     talevar::AppContext context(std::make_shared<talevar::ResourceAssetBundle>(), paths);
     // An install that a crash cut short is finished or undone before the library is first read.

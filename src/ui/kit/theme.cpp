@@ -18,6 +18,10 @@ namespace talevar::theme {
 
 namespace {
 
+// Whether the application carries the whole style sheet, or only the rules of the first screen
+// until completeStyleSheet().
+bool g_wholeSheet = true;
+
 // Windows has Segoe UI; elsewhere the first installed of the rest keeps a similar shape.
 const QStringList kUiFamilies = {QStringLiteral("Roboto"), QStringLiteral("Segoe UI"),
                                  QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans"),
@@ -194,7 +198,7 @@ void ThemeManager::setPalette(const Palette& palette) {
     if (app) {
         app->setPalette(qtPalette(m_palette));
         // Polishes every widget again, so the rules keyed by names and properties restyle it.
-        app->setStyleSheet(styleSheet(m_palette));
+        app->setStyleSheet(g_wholeSheet ? styleSheet(m_palette) : firstScreenStyleSheet(m_palette));
     }
     emit themeChanged();
     // Painted widgets look their colours up when they paint: have them paint.
@@ -240,20 +244,49 @@ void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) 
     }
 }
 
-void applyTheme(QApplication& app) {
+namespace {
+
+void installTheme(QApplication& app, bool wholeSheet) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
     const Palette& palette = ThemeManager::instance().palette();
     app.setPalette(qtPalette(palette));
     app.setFont(uiFont());
-    app.setStyleSheet(styleSheet(palette));
+    g_wholeSheet = wholeSheet;
+    app.setStyleSheet(wholeSheet ? styleSheet(palette) : firstScreenStyleSheet(palette));
+}
+
+} // namespace
+
+void applyTheme(QApplication& app) {
+    installTheme(app, true);
+}
+
+void applyThemeForFirstScreen(QApplication& app) {
+    installTheme(app, false);
+}
+
+void completeStyleSheet() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (g_wholeSheet || !app)
+        return;
+    g_wholeSheet = true;
+    app->setStyleSheet(styleSheet(ThemeManager::instance().palette()));
 }
 
 // A focused button shows its focus by its border alone: "outline: none" keeps the style's
 // own focus rectangle from being drawn inside it as a second one. The shared rules come
 // first, then those of single screens, keyed by object names, with dynamic properties where
 // a widget's look depends on its state.
-QString styleSheet(const Palette& p) {
+QString styleSheet(const Palette& palette) {
+    return styleSheetPart(palette, SheetPart::Whole);
+}
+
+QString firstScreenStyleSheet(const Palette& palette) {
+    return styleSheetPart(palette, SheetPart::FirstScreen);
+}
+
+QString styleSheetPart(const Palette& p, SheetPart part) {
     using R = ColorRole;
     const auto c = [&p](R role) { return cssColor(p.color(role)); };
     const auto a = [&p](R role, int alpha) { return cssColor(withAlpha(p.color(role), alpha)); };
@@ -318,6 +351,10 @@ QString styleSheet(const Palette& p) {
         css += QLatin1String("QLabel[textRole=\"") + QLatin1String(colorRoleName(role)) + QLatin1String("\"]");
         rule(L(""), S("color: %1; background: transparent;").arg(c(role)));
     }
+    // Every page's app bar, the library's among them.
+    rule(L("QLabel#pageTitle"), S("color: %1;").arg(c(R::Accent)));
+    if (part == SheetPart::FirstScreen)
+        return css;
 
     // Frames and cards of single screens.
     rule(L("#confirmDialogCard"), S("background: %1; border: 1px solid %2; border-radius: %3px;")
@@ -329,7 +366,6 @@ QString styleSheet(const Palette& p) {
          S("color: %1; background: transparent; border: none; padding-top: 6px; font-weight: 600;").arg(c(R::TextMuted)));
     rule(L("#bottomNavigationBar QToolButton:checked"), S("color: %1;").arg(c(R::Accent)));
     rule(L("#bottomNavigationBar QToolButton:focus"), S("border: 2px solid %1; border-radius: 10px;").arg(c(R::FocusRing)));
-    rule(L("QLabel#pageTitle"), S("color: %1;").arg(c(R::Accent)));
     rule(L("#sceneFallback"), S("background: %1;").arg(c(R::Background)));
     rule(L("QWidget#storyRule"), S("background: %1;").arg(o(R::Overlay, 0.12)));
     rule(L("QLabel#descriptionText"), S("border: 2px solid transparent; border-radius: 6px; padding: 2px;"));

@@ -118,13 +118,24 @@ enum class ButtonVariant {
 };
 void setButtonVariant(QAbstractButton* button, ButtonVariant variant);
 
-// Installs the Fusion style, the active palette, the interface font, the icon font and the
-// application style sheet on the application. Safe to call more than once.
+// Installs the Fusion style, the active palette, the interface font and the application style
+// sheet on the application. Safe to call more than once.
 void applyTheme(QApplication& app);
+// The same with only the style sheet's rules for the controls every screen shares and for the
+// campaign library, which is all the first window shows: the application parses the rest, and
+// matches every widget against it, only once completeStyleSheet() is called.
+void applyThemeForFirstScreen(QApplication& app);
+// Installs the whole style sheet after applyThemeForFirstScreen(); before any other screen is
+// built. Does nothing when the whole sheet is in place.
+void completeStyleSheet();
 
 // The one application style sheet, worked out from a palette. Widgets take part through
 // their object names and the dynamic properties it names ("variant", "textRole", "tone").
 QString styleSheet(const Palette& palette);
+// Its first part: the rules of the shared controls and of the campaign library.
+QString firstScreenStyleSheet(const Palette& palette);
+enum class SheetPart { FirstScreen, Whole };
+QString styleSheetPart(const Palette& palette, SheetPart part);
 
 // Colours a label through the style sheet's textRole rules (it has no style sheet of its own).
 void setLabelRole(QLabel* label, ColorRole role);

@@ -9,6 +9,7 @@
 #include "ui/views/situation_choices_view.h"
 #include "ui/views/story_body.h"
 #include "ui/views/story_fixture.h"
+#include "core/state/providers.h"
 #include "ui/widgets/map_viewer.h"
 
 #include <QApplication>
@@ -129,3 +130,31 @@ TEST(ThemeManager, SettingThePaletteInUseChangesNothing) {
 }
 
 } // namespace
+
+// The first window starts with the style sheet's first part; the campaign library must look
+// the same with it as with the whole sheet, which comes once its first frame is up.
+TEST(FirstScreenStyleSheet, TheLibraryLooksTheSameAsWithTheWholeSheet) {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    theme::applyThemeForFirstScreen(*application);
+    {
+        test::StoryFixture fixture;
+        // Not shown: showing it would resume the last session, which completes the sheet.
+        GameEngineApp window(fixture.ctx);
+        window.resize(1280, 860);
+        CampaignListProvider& campaigns = fixture.ctx.campaignListProvider();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !campaigns.isLoading(); }));
+        ASSERT_FALSE(campaigns.value().value_or(QList<CampaignManifest>()).isEmpty());
+        // Unshown, the window lays itself out when first drawn: draw it once, then look.
+        window.grab();
+        QApplication::processEvents();
+        const QImage first = window.grab().toImage();
+        EXPECT_EQ(application->styleSheet(), theme::firstScreenStyleSheet(theme::ThemeManager::instance().palette()));
+
+        theme::completeStyleSheet();
+        QApplication::processEvents();
+        EXPECT_EQ(application->styleSheet(), theme::styleSheet(theme::ThemeManager::instance().palette()));
+        EXPECT_EQ(window.grab().toImage(), first);
+    }
+    theme::applyTheme(*application);
+}
