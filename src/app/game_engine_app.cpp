@@ -67,6 +67,8 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
             covers.append(campaign.resolvedCoverPath());
         DynamicAssetImage::decodeAhead(bundle, covers);
     });
+    // Read while the window is built, and taken before it is shown if it is in by then.
+    m_ctx.campaignListProvider().watch();
     setWindowTitle(QStringLiteral("Talevar: Interactive Non-Fiction"));
     setAcceptDrops(true);
     resize(kDefaultSize);
@@ -111,6 +113,9 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
     settings->setKeys(settingsKeys);
     settings->setWhatsThis(QStringLiteral("Open the settings"));
     connect(settings, &QShortcut::activated, this, &GameEngineApp::showSettings);
+
+    // The library's cards are then built before the first frame rather than just after it.
+    m_ctx.campaignListProvider().takeIfFinished();
 }
 
 void GameEngineApp::setUpAuthorTools() {

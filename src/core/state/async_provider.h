@@ -10,7 +10,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace talevar {
 
@@ -62,7 +64,43 @@ public:
     // The value while status() is Loaded.
     const std::optional<T>& value() const { return m_value; }
 
+    // Takes the latest load's result now, on the UI thread, when the worker has finished it:
+    // a caller about to show the value need not wait for the event loop to deliver it.
+    // Returns whether a result was taken; changed() fires as it would on delivery.
+    bool takeIfFinished() {
+        if (!m_pending)
+            return false;
+        std::optional<Outcome> outcome = m_pending->take();
+        if (!outcome)
+            return false;
+        m_pending.reset();
+        finish(std::move(outcome->result), outcome->failure);
+        return true;
+    }
+
 private:
+    struct Outcome {
+        std::optional<T> result;
+        QString failure;
+    };
+    // One load's outcome, from the worker to whichever comes first on the UI thread: the
+    // queued delivery or takeIfFinished().
+    class Pending {
+    public:
+        void put(Outcome outcome) {
+            const std::lock_guard lock(m_mutex);
+            m_outcome = std::move(outcome);
+        }
+        std::optional<Outcome> take() {
+            const std::lock_guard lock(m_mutex);
+            return std::exchange(m_outcome, std::nullopt);
+        }
+
+    private:
+        std::mutex m_mutex;
+        std::optional<Outcome> m_outcome;
+    };
+
     void load(bool quietly) {
         m_started = true;
         const int generation = ++m_generation;
@@ -73,26 +111,28 @@ private:
         }
         QPointer<AsyncProviderBase> self(this);
         Loader loader = m_loader;
-        QThreadPool::globalInstance()->start([self, loader, generation]() {
-            std::optional<T> result;
-            QString failure;
+        auto pending = std::make_shared<Pending>();
+        m_pending = pending;
+        QThreadPool::globalInstance()->start([self, loader, generation, pending]() {
+            Outcome outcome;
             try {
-                result = loader();
+                outcome.result = loader();
             } catch (const std::exception& e) {
-                failure = QString::fromUtf8(e.what());
+                outcome.failure = QString::fromUtf8(e.what());
             } catch (...) {
-                failure = QStringLiteral("unknown error");
+                outcome.failure = QStringLiteral("unknown error");
             }
+            pending->put(std::move(outcome));
             // The worker never looks at the provider: it may be in the middle of its
             // destruction on the UI thread. The result goes to the application object, and
             // whether the provider is still there is asked on the UI thread, where it dies.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, generation, result = std::move(result), failure]() mutable {
+                [self, generation]() {
                     auto* provider = static_cast<AsyncProvider<T>*>(self.data());
                     if (!provider || generation != provider->m_generation)
                         return; // gone, or a newer load replaced this one
-                    provider->finish(std::move(result), failure);
+                    provider->takeIfFinished(); // unless it was taken already
                 },
                 Qt::QueuedConnection);
         });
@@ -110,6 +150,7 @@ private:
     }
 
     Loader m_loader;
+    std::shared_ptr<Pending> m_pending; // the latest load's, until its outcome is taken
     std::optional<T> m_value;
     int m_generation = 0;
     bool m_started = false;

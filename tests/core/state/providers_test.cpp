@@ -174,3 +174,53 @@ TEST(AsyncProvider, RefreshKeepsTheValueShownAndTellsOnlyOfAChange) {
     EXPECT_EQ(seen.last(), AsyncStatus::Loading);
     ASSERT_TRUE(waitSettled(provider));
 }
+
+// A caller about to show the value takes a finished load at once, without the event loop; the
+// delivery that follows brings nothing more, and a load replaced by a newer one is never taken.
+TEST(AsyncProvider, AFinishedLoadIsTakenAtOnceAndDeliveredOnlyOnce) {
+    // The loader gives what `input` holds when it starts; one that starts with 10 waits for `open`.
+    std::atomic<int> input = 1;
+    std::atomic<bool> open = false;
+    std::atomic<bool> waiting = false;
+    AsyncProvider<int> provider([&input, &open, &waiting] {
+        const int value = input.load();
+        if (value == 10)
+            waiting = true;
+        while (value == 10 && !open.load())
+            QThread::yieldCurrentThread();
+        return value;
+    });
+    int changes = 0;
+    QObject::connect(&provider, &AsyncProviderBase::changed, [&changes] { ++changes; });
+    EXPECT_FALSE(provider.takeIfFinished()); // nothing started
+    provider.watch();
+    EXPECT_EQ(changes, 1); // Loading
+    QElapsedTimer t;
+    t.start();
+    while (!provider.takeIfFinished() && t.elapsed() < 5000)
+        QThread::msleep(1);
+    EXPECT_EQ(provider.status(), AsyncStatus::Loaded);
+    EXPECT_EQ(provider.value(), std::optional<int>(1));
+    EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(provider.takeIfFinished());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 2);
+
+    // A load replaced by a newer one finishes last; its outcome is never taken or delivered.
+    input = 10;
+    provider.invalidate();
+    while (!waiting.load())
+        QThread::yieldCurrentThread(); // the first load has read its 10
+    input = 20;
+    provider.invalidate();
+    t.restart();
+    while (!provider.takeIfFinished() && t.elapsed() < 5000)
+        QThread::msleep(1);
+    EXPECT_EQ(provider.value(), std::optional<int>(20));
+    open = true;
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(provider.takeIfFinished());
+    EXPECT_EQ(provider.value(), std::optional<int>(20));
+}
