@@ -428,6 +428,11 @@ QString styleSheetPart(const Palette& p, SheetPart part) {
     rule(L("QListView#journalList"), S("background: %1;").arg(c(R::Surface)));
     rule(L("#catalogList"), S("border: 2px solid transparent; border-radius: %1px;").arg(radiusMedium));
     rule(L("#catalogList:focus"), S("border-color: %1;").arg(c(R::FocusRing)));
+    // The debug panel's flags: the style's own boxes barely show on the dark surfaces.
+    rule(L("QListWidget#debugFlags::indicator"),
+         S("width: 13px; height: 13px; border: 1px solid %1; border-radius: 3px; background: %2;")
+             .arg(c(R::TextMuted), c(R::SurfaceLow)));
+    rule(L("QListWidget#debugFlags::indicator:checked"), S("background: %1; border-color: %1;").arg(c(R::Accent)));
     // The pill never squeezes its label; its border is its only focus mark.
     rule(L("QPushButton#environmentPill"),
          S("background: %1; color: %2; border: 2px solid transparent; border-radius: 13px; padding: 2px 12px;"
