@@ -172,8 +172,6 @@ bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign
 std::optional<RollOutcome> GameController::makeChoice(const Choice& choice) {
     if (!m_engine)
         return std::nullopt;
-    if (m_journalUsable)
-        m_playerBefore = m_engine->run().player;
     const ReservedChoice reserved = reservedChoiceOf(choice);
     if (reserved == ReservedChoice::RestartChapter) {
         restartRun(choice);
@@ -252,8 +250,6 @@ void GameController::resetGame() {
 void GameController::restartRun(const std::optional<Choice>& choice) {
     if (!m_engine)
         return;
-    if (m_journalUsable)
-        m_playerBefore = m_engine->run().player;
     auto engine = std::make_unique<UltimateGameEngine>(m_engine->run().restarted(), m_engine->story(), m_fixedDraws);
     GameState next = snapshotOf(m_state, *engine, std::nullopt);
     StepRecord step;
@@ -413,9 +409,8 @@ void GameController::commitStep(std::unique_ptr<UltimateGameEngine> engine, Game
     if (step) {
         // A new step: what undo took back can no longer be taken again.
         m_redo.clear();
-        journalWork = journalAppend(next, *step, std::move(m_playerBefore));
+        journalWork = journalAppend(next, *step);
     }
-    m_playerBefore.reset();
     if (next.activeCampaign) {
         const QString key = next.activeCampaign->campaignKey();
         PlayerStatePtr shown = playerWithProgress(m_engine->run(), key);
@@ -467,17 +462,20 @@ void GameController::setJournal(std::shared_ptr<RunJournal> journal) {
     m_redo.clear();
 }
 
-std::function<void()> GameController::journalAppend(const GameState& shown, const StepRecord& step,
-                                                    std::optional<PlayerState> before) {
+std::function<void()> GameController::journalAppend(const GameState& shown, const StepRecord& step) {
     if (!m_journal || !m_journalUsable || !m_journalKey.isValid())
         return {};
     const qint64 sequence = m_journalLength++;
-    if (arrivesAtNoReturn(shown, m_engine->run(), &step))
+    JournalEntry entry = journalEntryShown(shown, m_engine->run(), &step);
+    if (entry.noReturn)
         m_earliestReturn = sequence;
-    // The entry is built on the writer: the step on this thread only copies what it reads.
-    return [journal = m_journal, key = m_journalKey, shown, run = m_engine->run(), step, before = std::move(before)] {
-        const JournalEntry entry = journalEntryFor(shown, run, &step, before ? &*before : nullptr);
-        journal->append(key, entry, run);
+    // The published player is the one the step began from (every commit publishes the engine's
+    // player), and nothing changes it: the writer reads it instead of a copy. The rest of the
+    // entry is built on the writer too.
+    return [journal = m_journal, key = m_journalKey, entry = std::move(entry), run = m_engine->run(),
+            before = m_state.playerState]() mutable {
+        completeJournalEntry(entry, run.player, before.get());
+        journal->append(key, std::move(entry), run);
     };
 }
 

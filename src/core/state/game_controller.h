@@ -138,8 +138,9 @@ private:
     DicePosition diceForRun(const CampaignProgressRecord* saved) const;
     // `journalWork`, when given, runs on the writer first and is never skipped.
     void writeProgress(PlayerStatePtr shown, const QString& key, std::function<void()> journalWork = {});
-    // The journal append recording `shown` (after `step`, from `before`), for the writer.
-    std::function<void()> journalAppend(const GameState& shown, const StepRecord& step, std::optional<PlayerState> before);
+    // The journal append recording `shown` after `step`, for the writer. The player before the
+    // step is the one published last.
+    std::function<void()> journalAppend(const GameState& shown, const StepRecord& step);
     // At a start: the journal made to agree with the run (later entries whose progress was
     // never saved go; a run it has no entry for gets a Start entry), or begun for a new run.
     void reconcileJournal(const GameState& shown, bool freshRun);
@@ -159,7 +160,6 @@ private:
     GameState m_state;
     std::unique_ptr<UltimateGameEngine> m_engine;
     bool m_runSaveable = false; // false while a start has not built its first snapshot
-    std::optional<PlayerState> m_playerBefore; // the player as the step under way found it
 
     std::shared_ptr<RunJournal> m_journal;
     JournalKey m_journalKey;
