@@ -8,10 +8,12 @@
 #include <QMutex>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace talevar {
 
@@ -106,6 +108,12 @@ private:
     // list, and moves the chain on. False (logged) when the row cannot be written.
     bool insertLocked(const JournalKey& key, Chain& chain, JournalEntry entry, const RunState& run);
     bool openLocked();
+    // The statements every append runs, prepared once and kept while the database is open.
+    enum class Kept { LastEntry, Begin, Insert, Commit, Count };
+    sqlite3_stmt* keptLocked(Kept which, const char* sql);
+    // Runs a kept statement that returns no rows; false (logged) when it fails.
+    bool stepKeptLocked(Kept which, const char* sql);
+    void finalizeKeptLocked();
     void moveAsideLocked(const QString& reason);
     bool execLocked(const char* sql);
     std::optional<RunState> runAtLocked(const JournalKey& key, qint64 sequence);
@@ -113,6 +121,7 @@ private:
     QString m_path;
     QMutex m_lock;
     sqlite3* m_db = nullptr;
+    std::array<sqlite3_stmt*, static_cast<std::size_t>(Kept::Count)> m_kept{};
     bool m_tried = false;
     // The visited nodes of the last entry appended through this object, per journal, so the
     // next entry stores only what it adds.
