@@ -106,8 +106,8 @@ QStringList idsOf(const QString& text) {
 
 // The stored run: its JSON without the visited nodes (kept in their own column) and without
 // the character's progress in every campaign (kept in the character file), compressed.
-QByteArray packRun(const RunState& run, Deflater& deflater) {
-    Json j = run.toJson();
+QByteArray packRun(const RunState& run, const PlayerState& player, Deflater& deflater) {
+    Json j = run.toJson(player);
     j.erase("visited_node_ids");
     j["player"]["protagonist"]["campaign_progress"] = Json::object();
     return deflater.compress(QByteArray::fromStdString(j.dump()));
@@ -238,7 +238,8 @@ bool RunJournal::openLocked() {
     return false;
 }
 
-bool RunJournal::insertLocked(const JournalKey& key, Chain& chain, JournalEntry entry, const RunState& run) {
+bool RunJournal::insertLocked(const JournalKey& key, Chain& chain, JournalEntry entry, const RunState& run,
+                              const PlayerState& player) {
     entry.sequence = chain.next;
     // Only the ids the step added, when the list just grew from the one before.
     const bool grew = chain.known && chain.next > 0 && run.visitedNodeIds.size() >= chain.visited.size() &&
@@ -252,7 +253,7 @@ bool RunJournal::insertLocked(const JournalKey& key, Chain& chain, JournalEntry 
     insert.bindKey(key)
         .bind(3, chain.next)
         .bind(4, QString::fromStdString(entry.toJson().dump()))
-        .bindBlob(5, packRun(run, m_deflater))
+        .bindBlob(5, packRun(run, player, m_deflater))
         .bind(6, QString::fromUtf8(visited))
         .bind(7, base)
         .bind(8, qint64(entry.noReturn ? 1 : 0));
@@ -265,8 +266,16 @@ bool RunJournal::insertLocked(const JournalKey& key, Chain& chain, JournalEntry 
 }
 
 bool RunJournal::append(const JournalKey& key, JournalEntry entry, const RunState& run) {
+    return append(key, std::move(entry), run, run.player);
+}
+
+bool RunJournal::append(const JournalKey& key, JournalEntry entry, const RunState& run, const PlayerState& player) {
     QMutexLocker lock(&m_lock);
     if (!openLocked() || !key.isValid())
+        return false;
+    // The last entry is read inside the write transaction: one transaction per step, and no
+    // other connection can append between the read and the insert.
+    if (!stepKeptLocked(Kept::Begin, "BEGIN IMMEDIATE"))
         return false;
     Chain chain;
     {
@@ -283,9 +292,7 @@ bool RunJournal::append(const JournalKey& key, JournalEntry entry, const RunStat
         chain.visited = m_lastVisited;
         chain.known = true;
     }
-    if (!stepKeptLocked(Kept::Begin, "BEGIN IMMEDIATE"))
-        return false;
-    if (!insertLocked(key, chain, std::move(entry), run)) {
+    if (!insertLocked(key, chain, std::move(entry), run, player)) {
         execLocked("ROLLBACK");
         return false;
     }
@@ -504,7 +511,7 @@ bool RunJournal::replaceJournals(const QString& character, const QStringList& re
             const JournalKey key{character, step.campaign};
             if (!key.isValid())
                 writeError = QStringLiteral("a journal step names no campaign");
-            else if (!insertLocked(key, chains[step.campaign], step.entry, step.run))
+            else if (!insertLocked(key, chains[step.campaign], step.entry, step.run, step.run.player))
                 writeError = message(m_db);
         });
         if (!writeError.isEmpty()) {

@@ -58,6 +58,9 @@ public:
     // with the run that continues from it. `campaignProgress` of the run's character is not
     // stored: it belongs to the character file, and a return takes it from the current run.
     bool append(const JournalKey& key, JournalEntry entry, const RunState& run);
+    // The same with the run's player given apart (`run.player` is not read), for a writer that
+    // reads a published player where it is rather than a copy of it.
+    bool append(const JournalKey& key, JournalEntry entry, const RunState& run, const PlayerState& player);
     // Drops the entries after `sequence` (all of them for -1).
     bool truncateAfter(const JournalKey& key, qint64 sequence);
     // Every journal of the campaign, whichever character kept it.
@@ -106,7 +109,8 @@ private:
     };
     // Inserts the entry at chain.next, storing only the visited ids the run added to a known
     // list, and moves the chain on. False (logged) when the row cannot be written.
-    bool insertLocked(const JournalKey& key, Chain& chain, JournalEntry entry, const RunState& run);
+    bool insertLocked(const JournalKey& key, Chain& chain, JournalEntry entry, const RunState& run,
+                      const PlayerState& player);
     bool openLocked();
     // The statements every append runs, prepared once and kept while the database is open.
     enum class Kept { LastEntry, Begin, Insert, Commit, Count };

@@ -415,14 +415,14 @@ void GameController::commitStep(std::unique_ptr<UltimateGameEngine> engine, Game
     const bool leaving = m_state.isInGame && !next.isInGame;
     std::function<void()> journalWork = std::move(m_pendingJournalWork);
     m_pendingJournalWork = nullptr;
+    const QString key = next.activeCampaign ? next.activeCampaign->campaignKey() : QString();
+    PlayerStatePtr shown = next.activeCampaign ? playerWithProgress(m_engine->run(), key) : nullptr;
     if (step) {
         // A new step: what undo took back can no longer be taken again.
         m_redo.clear();
-        journalWork = journalAppend(next, *step);
+        journalWork = journalAppend(next, *step, shown);
     }
     if (next.activeCampaign) {
-        const QString key = next.activeCampaign->campaignKey();
-        PlayerStatePtr shown = playerWithProgress(m_engine->run(), key);
         next = next.copyWith({.playerState = shown});
         writeProgress(std::move(shown), key, std::move(journalWork));
     }
@@ -488,20 +488,28 @@ void GameController::setJournal(std::shared_ptr<RunJournal> journal) {
     m_redo.clear();
 }
 
-std::function<void()> GameController::journalAppend(const GameState& shown, const StepRecord& step) {
+std::function<void()> GameController::journalAppend(const GameState& shown, const StepRecord& step,
+                                                    const PlayerStatePtr& after) {
     if (!m_journal || !m_journalUsable || !m_journalKey.isValid())
         return {};
     const qint64 sequence = m_journalLength++;
-    JournalEntry entry = journalEntryShown(shown, m_engine->run(), &step);
+    const RunState& run = m_engine->run();
+    JournalEntry entry = journalEntryShown(shown, run, &step);
     if (entry.noReturn)
         m_earliestReturn = sequence;
-    // The published player is the one the step began from (every commit publishes the engine's
-    // player), and nothing changes it: the writer reads it instead of a copy. The rest of the
-    // entry is built on the writer too.
-    return [journal = m_journal, key = m_journalKey, entry = std::move(entry), run = m_engine->run(),
+    if (!after)
+        return {};
+    // The players before and after the step are published ones (every commit publishes the
+    // engine's player, with the run's progress added, which the journal does not keep), and
+    // nothing changes them: the writer reads them where they are, as the progress write reads
+    // the one after. Only the rest of the run is copied here, and the writer, which touches none
+    // of the objects this thread goes on using, completes the entry.
+    RunState rest = run;
+    rest.player = PlayerState();
+    return [journal = m_journal, key = m_journalKey, entry = std::move(entry), rest = std::move(rest), after,
             before = m_state.playerState]() mutable {
-        completeJournalEntry(entry, run.player, before.get());
-        journal->append(key, std::move(entry), run);
+        completeJournalEntry(entry, *after, before.get());
+        journal->append(key, std::move(entry), rest, *after);
     };
 }
 

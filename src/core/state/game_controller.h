@@ -139,9 +139,9 @@ private:
     DicePosition diceForRun(const CampaignProgressRecord* saved) const;
     // `journalWork`, when given, runs on the writer first and is never skipped.
     void writeProgress(PlayerStatePtr shown, const QString& key, std::function<void()> journalWork = {});
-    // The journal append recording `shown` after `step`, for the writer. The player before the
-    // step is the one published last.
-    std::function<void()> journalAppend(const GameState& shown, const StepRecord& step);
+    // The journal append recording `shown` after `step`, for the writer; `after` is the player
+    // about to be published with it, and the player before the step the one published last.
+    std::function<void()> journalAppend(const GameState& shown, const StepRecord& step, const PlayerStatePtr& after);
     // At a start: the journal made to agree with the run (later entries whose progress was
     // never saved go; a run it has no entry for gets a Start entry), or begun for a new run.
     void reconcileJournal(const GameState& shown, bool freshRun);
