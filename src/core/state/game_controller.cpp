@@ -506,6 +506,9 @@ std::function<void()> GameController::journalAppend(const GameState& shown, cons
     // of the objects this thread goes on using, completes the entry.
     RunState rest = run;
     rest.player = PlayerState();
+    // Held until the next step, so that this thread rather than the writer lets the player
+    // before go once nothing shows it (the writer has long finished with it by then).
+    m_playerBeforeLast = m_state.playerState;
     return [journal = m_journal, key = m_journalKey, entry = std::move(entry), rest = std::move(rest), after,
             before = m_state.playerState]() mutable {
         completeJournalEntry(entry, *after, before.get());

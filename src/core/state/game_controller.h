@@ -174,6 +174,7 @@ private:
     };
     std::vector<TakenBack> m_redo;
     std::function<void()> m_pendingJournalWork; // handed to the next progress write
+    PlayerStatePtr m_playerBeforeLast;          // the last journalled step's player before it
     bool m_recordNextRestore = false;            // restoreRun journals the run it puts back
 
     QThreadPool m_writer; // one thread: progress writes land in the order they were made
