@@ -17,9 +17,6 @@ GameController::GameController(std::shared_ptr<const CampaignStorageService> cam
     : QObject(parent), m_campaigns(std::move(campaigns)), m_characters(std::move(characters)),
       m_fixedDraws(std::move(fixedDraws)) {
     m_writer.setMaxThreadCount(1);
-    // The thread waits for the next step however long the reader takes: starting a thread
-    // would otherwise be part of the first step after every pause of half a minute.
-    m_writer.setExpiryTimeout(-1);
 }
 
 GameController::~GameController() {
@@ -37,13 +34,7 @@ void GameController::setRunSeed(std::uint64_t seed) {
 }
 
 void GameController::waitForSaves() {
-    // Not QThreadPool::waitForDone, which also ends the pool's thread: the next step would
-    // start a new one.
-    {
-        QMutexLocker lock(&m_pendingLock);
-        while (m_pendingWrites > 0)
-            m_writesDone.wait(&m_pendingLock);
-    }
+    m_writer.waitForDone();
     deliverSaveFailures();
 }
 
@@ -442,27 +433,16 @@ void GameController::writeProgress(PlayerStatePtr shown, const QString& key, std
     // and lands before its step's progress: a journal ahead of the progress is cut back at the
     // next start.
     const quint64 generation = ++m_latestSave;
-    {
-        QMutexLocker lock(&m_pendingLock);
-        ++m_pendingWrites;
-    }
     m_writer.start([this, storage = m_characters, key, snapshot = std::move(shown), generation,
-                    journalWork = std::move(journalWork)]() mutable {
-        const PendingWrite pending(*this);
-        // What the write holds is let go before it counts as done: nothing of it is left for
-        // the writer to free while the step after waitForSaves runs.
-        const std::function<void()> journal = std::move(journalWork);
-        const PlayerStatePtr player = std::move(snapshot);
-        const std::shared_ptr<const CharacterStorageService> characters = std::move(storage);
-        const QString campaignKey = std::move(key);
-        if (journal)
-            journal();
+                    journalWork = std::move(journalWork)] {
+        if (journalWork)
+            journalWork();
         if (generation != m_latestSave.load())
             return;
-        const Protagonist& saved = player->protagonist;
-        SaveResult written = characters->saveCharacter(saved);
+        const Protagonist& saved = snapshot->protagonist;
+        SaveResult written = storage->saveCharacter(saved);
         if (written.ok())
-            written = characters->saveLastSession(saved.name, campaignKey);
+            written = storage->saveLastSession(saved.name, key);
         if (written.ok())
             return;
         {
@@ -472,12 +452,6 @@ void GameController::writeProgress(PlayerStatePtr shown, const QString& key, std
         // The destructor waits for this thread, so the controller outlives the call.
         QMetaObject::invokeMethod(this, &GameController::deliverSaveFailures, Qt::QueuedConnection);
     });
-}
-
-GameController::PendingWrite::~PendingWrite() {
-    QMutexLocker lock(&m_controller.m_pendingLock);
-    if (--m_controller.m_pendingWrites == 0)
-        m_controller.m_writesDone.wakeAll();
 }
 
 void GameController::setJournal(std::shared_ptr<RunJournal> journal) {

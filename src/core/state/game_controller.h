@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
-#include <QWaitCondition>
 
 #include <atomic>
 #include <cstdint>
@@ -178,20 +177,6 @@ private:
     bool m_recordNextRestore = false;            // restoreRun journals the run it puts back
 
     QThreadPool m_writer; // one thread: progress writes land in the order they were made
-    // Writes queued and not yet done; the writer counts one down when it is done with it.
-    QMutex m_pendingLock;
-    QWaitCondition m_writesDone;
-    int m_pendingWrites = 0;
-    class PendingWrite {
-    public:
-        explicit PendingWrite(GameController& controller) : m_controller(controller) {}
-        ~PendingWrite();
-        PendingWrite(const PendingWrite&) = delete;
-        PendingWrite& operator=(const PendingWrite&) = delete;
-
-    private:
-        GameController& m_controller;
-    };
     std::atomic<quint64> m_latestSave{0};
     QMutex m_failureLock;
     QStringList m_failures; // written by the writer, delivered on the controller's thread
