@@ -77,8 +77,7 @@ bool arrivesAtNoReturn(const GameState& shown, const RunState& run, const StepRe
     return node && node->noReturn;
 }
 
-JournalEntry journalEntryFor(const GameState& shown, const RunState& run, const StepRecord* step,
-                             const PlayerState* before) {
+JournalEntry journalEntryShown(const GameState& shown, const RunState& run, const StepRecord* step) {
     JournalEntry e;
     e.chapter = run.chapter;
     e.chapterTitle = shown.activeChapter ? shown.activeChapter->title : QString();
@@ -88,7 +87,6 @@ JournalEntry journalEntryFor(const GameState& shown, const RunState& run, const 
     e.noReturn = arrivesAtNoReturn(shown, run, step);
     e.completed = run.isCompleted();
     e.debug = run.debug;
-    e.time = formatLocalTimestamp(currentLocalDateTime());
     if (!step)
         return e;
     e.kind = kindOf(*step);
@@ -101,10 +99,21 @@ JournalEntry journalEntryFor(const GameState& shown, const RunState& run, const 
         const int dc = (step->choice && step->choice->rollDetails) ? step->choice->rollDetails->dc : 0;
         e.roll = JournalRoll{r.naturalRoll, r.attributeModifier, r.skillBonus, r.total, dc, r.success};
     }
-    if (before) {
-        e.changes = changesBetween(*before, run.player);
-        e.death = before->protagonist.health.current > 0 && run.player.protagonist.health.current <= 0;
-    }
+    return e;
+}
+
+void completeJournalEntry(JournalEntry& entry, const PlayerState& after, const PlayerState* before) {
+    entry.time = formatLocalTimestamp(currentLocalDateTime());
+    if (!before)
+        return;
+    entry.changes = changesBetween(*before, after);
+    entry.death = before->protagonist.health.current > 0 && after.protagonist.health.current <= 0;
+}
+
+JournalEntry journalEntryFor(const GameState& shown, const RunState& run, const StepRecord* step,
+                             const PlayerState* before) {
+    JournalEntry e = journalEntryShown(shown, run, step);
+    completeJournalEntry(e, run.player, step ? before : nullptr);
     return e;
 }
 

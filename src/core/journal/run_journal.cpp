@@ -35,14 +35,25 @@ QString message(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-// A prepared statement that finalizes itself; binds text as UTF-8 copies.
+// A prepared statement that finalizes itself, or one of the journal's kept statements, which
+// is reset for its next use instead; binds text as UTF-8 copies.
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) : m_db(db) {
         if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
             m_stmt = nullptr;
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(sqlite3* db, sqlite3_stmt* kept) : m_db(db), m_stmt(kept), m_kept(true) {}
+    ~Statement() {
+        if (!m_kept) {
+            sqlite3_finalize(m_stmt);
+        } else if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
     bool ok() const { return m_stmt != nullptr; }
     Statement& bind(int i, const QString& text) {
         const QByteArray utf8 = text.toUtf8();
@@ -72,6 +83,7 @@ public:
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_kept = false;
 };
 
 Json idsJson(const QStringList& ids, qsizetype from) {
@@ -94,8 +106,8 @@ QStringList idsOf(const QString& text) {
 
 // The stored run: its JSON without the visited nodes (kept in their own column) and without
 // the character's progress in every campaign (kept in the character file), compressed.
-QByteArray packRun(const RunState& run, Deflater& deflater) {
-    Json j = run.toJson();
+QByteArray packRun(const RunState& run, const PlayerState& player, Deflater& deflater) {
+    Json j = run.toJson(player);
     j.erase("visited_node_ids");
     j["player"]["protagonist"]["campaign_progress"] = Json::object();
     return deflater.compress(QByteArray::fromStdString(j.dump()));
@@ -115,7 +127,32 @@ RunState unpackRun(const QByteArray& blob, const QStringList& visited) {
 RunJournal::RunJournal(QString databasePath) : m_path(std::move(databasePath)) {}
 
 RunJournal::~RunJournal() {
+    finalizeKeptLocked();
     sqlite3_close(m_db);
+}
+
+sqlite3_stmt* RunJournal::keptLocked(Kept which, const char* sql) {
+    sqlite3_stmt*& kept = m_kept[static_cast<std::size_t>(which)];
+    if (!kept && sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(kept);
+        kept = nullptr;
+    }
+    return kept;
+}
+
+void RunJournal::finalizeKeptLocked() {
+    for (sqlite3_stmt*& kept : m_kept) {
+        sqlite3_finalize(kept);
+        kept = nullptr;
+    }
+}
+
+bool RunJournal::stepKeptLocked(Kept which, const char* sql) {
+    Statement statement(m_db, keptLocked(which, sql));
+    if (statement.step() == SQLITE_DONE)
+        return true;
+    logLine(QStringLiteral("[RunJournal] %1: %2").arg(m_path, message(m_db)));
+    return false;
 }
 
 bool RunJournal::isAvailable() {
@@ -133,6 +170,7 @@ bool RunJournal::execLocked(const char* sql) {
 }
 
 void RunJournal::moveAsideLocked(const QString& reason) {
+    finalizeKeptLocked();
     sqlite3_close(m_db);
     m_db = nullptr;
     const QString aside =
@@ -200,7 +238,8 @@ bool RunJournal::openLocked() {
     return false;
 }
 
-bool RunJournal::insertLocked(const JournalKey& key, Chain& chain, JournalEntry entry, const RunState& run) {
+bool RunJournal::insertLocked(const JournalKey& key, Chain& chain, JournalEntry entry, const RunState& run,
+                              const PlayerState& player) {
     entry.sequence = chain.next;
     // Only the ids the step added, when the list just grew from the one before.
     const bool grew = chain.known && chain.next > 0 && run.visitedNodeIds.size() >= chain.visited.size() &&
@@ -208,12 +247,13 @@ bool RunJournal::insertLocked(const JournalKey& key, Chain& chain, JournalEntry 
     const qint64 base = grew ? chain.base : chain.next;
     const QByteArray visited =
         QByteArray::fromStdString(idsJson(run.visitedNodeIds, grew ? chain.visited.size() : 0).dump());
-    Statement insert(m_db, "INSERT OR REPLACE INTO entries(character, campaign, seq, entry, run, visited, "
-                           "visited_base, no_return) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    Statement insert(m_db, keptLocked(Kept::Insert, "INSERT OR REPLACE INTO entries(character, campaign, seq, entry, "
+                                                    "run, visited, visited_base, no_return) "
+                                                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
     insert.bindKey(key)
         .bind(3, chain.next)
         .bind(4, QString::fromStdString(entry.toJson().dump()))
-        .bindBlob(5, packRun(run, m_deflater))
+        .bindBlob(5, packRun(run, player, m_deflater))
         .bind(6, QString::fromUtf8(visited))
         .bind(7, base)
         .bind(8, qint64(entry.noReturn ? 1 : 0));
@@ -226,13 +266,21 @@ bool RunJournal::insertLocked(const JournalKey& key, Chain& chain, JournalEntry 
 }
 
 bool RunJournal::append(const JournalKey& key, JournalEntry entry, const RunState& run) {
+    return append(key, std::move(entry), run, run.player);
+}
+
+bool RunJournal::append(const JournalKey& key, JournalEntry entry, const RunState& run, const PlayerState& player) {
     QMutexLocker lock(&m_lock);
     if (!openLocked() || !key.isValid())
         return false;
+    // The last entry is read inside the write transaction: one transaction per step, and no
+    // other connection can append between the read and the insert.
+    if (!stepKeptLocked(Kept::Begin, "BEGIN IMMEDIATE"))
+        return false;
     Chain chain;
     {
-        Statement last(m_db, "SELECT seq, visited_base FROM entries WHERE character=?1 AND campaign=?2 "
-                             "ORDER BY seq DESC LIMIT 1");
+        Statement last(m_db, keptLocked(Kept::LastEntry, "SELECT seq, visited_base FROM entries WHERE character=?1 "
+                                                         "AND campaign=?2 ORDER BY seq DESC LIMIT 1"));
         last.bindKey(key);
         if (last.step() == SQLITE_ROW) {
             chain.next = last.integer(0) + 1;
@@ -244,13 +292,11 @@ bool RunJournal::append(const JournalKey& key, JournalEntry entry, const RunStat
         chain.visited = m_lastVisited;
         chain.known = true;
     }
-    if (!execLocked("BEGIN IMMEDIATE"))
-        return false;
-    if (!insertLocked(key, chain, std::move(entry), run)) {
+    if (!insertLocked(key, chain, std::move(entry), run, player)) {
         execLocked("ROLLBACK");
         return false;
     }
-    if (!execLocked("COMMIT")) {
+    if (!stepKeptLocked(Kept::Commit, "COMMIT")) {
         execLocked("ROLLBACK");
         return false;
     }
@@ -465,7 +511,7 @@ bool RunJournal::replaceJournals(const QString& character, const QStringList& re
             const JournalKey key{character, step.campaign};
             if (!key.isValid())
                 writeError = QStringLiteral("a journal step names no campaign");
-            else if (!insertLocked(key, chains[step.campaign], step.entry, step.run))
+            else if (!insertLocked(key, chains[step.campaign], step.entry, step.run, step.run.player))
                 writeError = message(m_db);
         });
         if (!writeError.isEmpty()) {

@@ -8,10 +8,12 @@
 #include <QMutex>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace talevar {
 
@@ -56,6 +58,9 @@ public:
     // with the run that continues from it. `campaignProgress` of the run's character is not
     // stored: it belongs to the character file, and a return takes it from the current run.
     bool append(const JournalKey& key, JournalEntry entry, const RunState& run);
+    // The same with the run's player given apart (`run.player` is not read), for a writer that
+    // reads a published player where it is rather than a copy of it.
+    bool append(const JournalKey& key, JournalEntry entry, const RunState& run, const PlayerState& player);
     // Drops the entries after `sequence` (all of them for -1).
     bool truncateAfter(const JournalKey& key, qint64 sequence);
     // Every journal of the campaign, whichever character kept it.
@@ -104,8 +109,15 @@ private:
     };
     // Inserts the entry at chain.next, storing only the visited ids the run added to a known
     // list, and moves the chain on. False (logged) when the row cannot be written.
-    bool insertLocked(const JournalKey& key, Chain& chain, JournalEntry entry, const RunState& run);
+    bool insertLocked(const JournalKey& key, Chain& chain, JournalEntry entry, const RunState& run,
+                      const PlayerState& player);
     bool openLocked();
+    // The statements every append runs, prepared once and kept while the database is open.
+    enum class Kept { LastEntry, Begin, Insert, Commit, Count };
+    sqlite3_stmt* keptLocked(Kept which, const char* sql);
+    // Runs a kept statement that returns no rows; false (logged) when it fails.
+    bool stepKeptLocked(Kept which, const char* sql);
+    void finalizeKeptLocked();
     void moveAsideLocked(const QString& reason);
     bool execLocked(const char* sql);
     std::optional<RunState> runAtLocked(const JournalKey& key, qint64 sequence);
@@ -113,6 +125,7 @@ private:
     QString m_path;
     QMutex m_lock;
     sqlite3* m_db = nullptr;
+    std::array<sqlite3_stmt*, static_cast<std::size_t>(Kept::Count)> m_kept{};
     bool m_tried = false;
     // The visited nodes of the last entry appended through this object, per journal, so the
     // next entry stores only what it adds.

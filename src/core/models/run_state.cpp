@@ -54,6 +54,10 @@ RunState RunState::enteringChapter(const QString& chapterPath) const {
 }
 
 Json RunState::toJson() const {
+    return toJson(player);
+}
+
+Json RunState::toJson(const PlayerState& runPlayer) const {
     Json j = Json::object();
     j["chapter"] = json::str(chapter);
     j["current_node_id"] = json::str(currentNodeId);
@@ -62,7 +66,7 @@ Json RunState::toJson() const {
         visited.push_back(json::str(id));
     j["visited_node_ids"] = std::move(visited);
     j["moves"] = moves;
-    j["player"] = player.toJson();
+    j["player"] = runPlayer.toJson();
     j["chapter_start"] = chapterStart.toJson();
     j["campaign_finished"] = campaignFinished;
     dice.writeTo(j);

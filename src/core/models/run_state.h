@@ -41,6 +41,8 @@ struct RunState {
     // Keys in this order: "chapter", "current_node_id", "visited_node_ids", "moves", "player"
     // (the player state's form), "chapter_start", "campaign_finished", "run_seed", "run_draws", then "debug" only when true.
     Json toJson() const;
+    // The same form with `runPlayer` in place of `player`.
+    Json toJson(const PlayerState& runPlayer) const;
     // Strict: "player" is required; missing or null keys take the defaults above; a value of
     // the wrong type is a FormatError naming its path.
     static RunState fromJson(const Json& json, const QString& path = {});

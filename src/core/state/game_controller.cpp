@@ -172,8 +172,6 @@ bool GameController::startCampaignWithCharacter(const CampaignManifest& campaign
 std::optional<RollOutcome> GameController::makeChoice(const Choice& choice) {
     if (!m_engine)
         return std::nullopt;
-    if (m_journalUsable)
-        m_playerBefore = m_engine->run().player;
     const ReservedChoice reserved = reservedChoiceOf(choice);
     if (reserved == ReservedChoice::RestartChapter) {
         restartRun(choice);
@@ -252,8 +250,6 @@ void GameController::resetGame() {
 void GameController::restartRun(const std::optional<Choice>& choice) {
     if (!m_engine)
         return;
-    if (m_journalUsable)
-        m_playerBefore = m_engine->run().player;
     auto engine = std::make_unique<UltimateGameEngine>(m_engine->run().restarted(), m_engine->story(), m_fixedDraws);
     GameState next = snapshotOf(m_state, *engine, std::nullopt);
     StepRecord step;
@@ -410,15 +406,14 @@ void GameController::commitStep(std::unique_ptr<UltimateGameEngine> engine, Game
     const bool leaving = m_state.isInGame && !next.isInGame;
     std::function<void()> journalWork = std::move(m_pendingJournalWork);
     m_pendingJournalWork = nullptr;
+    const QString key = next.activeCampaign ? next.activeCampaign->campaignKey() : QString();
+    PlayerStatePtr shown = next.activeCampaign ? playerWithProgress(m_engine->run(), key) : nullptr;
     if (step) {
         // A new step: what undo took back can no longer be taken again.
         m_redo.clear();
-        journalWork = journalAppend(next, *step, std::move(m_playerBefore));
+        journalWork = journalAppend(next, *step, shown);
     }
-    m_playerBefore.reset();
     if (next.activeCampaign) {
-        const QString key = next.activeCampaign->campaignKey();
-        PlayerStatePtr shown = playerWithProgress(m_engine->run(), key);
         next = next.copyWith({.playerState = shown});
         writeProgress(std::move(shown), key, std::move(journalWork));
     }
@@ -468,16 +463,30 @@ void GameController::setJournal(std::shared_ptr<RunJournal> journal) {
 }
 
 std::function<void()> GameController::journalAppend(const GameState& shown, const StepRecord& step,
-                                                    std::optional<PlayerState> before) {
+                                                    const PlayerStatePtr& after) {
     if (!m_journal || !m_journalUsable || !m_journalKey.isValid())
         return {};
     const qint64 sequence = m_journalLength++;
-    if (arrivesAtNoReturn(shown, m_engine->run(), &step))
+    const RunState& run = m_engine->run();
+    JournalEntry entry = journalEntryShown(shown, run, &step);
+    if (entry.noReturn)
         m_earliestReturn = sequence;
-    // The entry is built on the writer: the step on this thread only copies what it reads.
-    return [journal = m_journal, key = m_journalKey, shown, run = m_engine->run(), step, before = std::move(before)] {
-        const JournalEntry entry = journalEntryFor(shown, run, &step, before ? &*before : nullptr);
-        journal->append(key, entry, run);
+    if (!after)
+        return {};
+    // The players before and after the step are published ones (every commit publishes the
+    // engine's player, with the run's progress added, which the journal does not keep), and
+    // nothing changes them: the writer reads them where they are, as the progress write reads
+    // the one after. Only the rest of the run is copied here, and the writer, which touches none
+    // of the objects this thread goes on using, completes the entry.
+    RunState rest = run;
+    rest.player = PlayerState();
+    // Held until the next step, so that this thread rather than the writer lets the player
+    // before go once nothing shows it (the writer has long finished with it by then).
+    m_playerBeforeLast = m_state.playerState;
+    return [journal = m_journal, key = m_journalKey, entry = std::move(entry), rest = std::move(rest), after,
+            before = m_state.playerState]() mutable {
+        completeJournalEntry(entry, *after, before.get());
+        journal->append(key, std::move(entry), rest, *after);
     };
 }
 

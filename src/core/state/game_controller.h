@@ -138,8 +138,9 @@ private:
     DicePosition diceForRun(const CampaignProgressRecord* saved) const;
     // `journalWork`, when given, runs on the writer first and is never skipped.
     void writeProgress(PlayerStatePtr shown, const QString& key, std::function<void()> journalWork = {});
-    // The journal append recording `shown` (after `step`, from `before`), for the writer.
-    std::function<void()> journalAppend(const GameState& shown, const StepRecord& step, std::optional<PlayerState> before);
+    // The journal append recording `shown` after `step`, for the writer; `after` is the player
+    // about to be published with it, and the player before the step the one published last.
+    std::function<void()> journalAppend(const GameState& shown, const StepRecord& step, const PlayerStatePtr& after);
     // At a start: the journal made to agree with the run (later entries whose progress was
     // never saved go; a run it has no entry for gets a Start entry), or begun for a new run.
     void reconcileJournal(const GameState& shown, bool freshRun);
@@ -159,7 +160,6 @@ private:
     GameState m_state;
     std::unique_ptr<UltimateGameEngine> m_engine;
     bool m_runSaveable = false; // false while a start has not built its first snapshot
-    std::optional<PlayerState> m_playerBefore; // the player as the step under way found it
 
     std::shared_ptr<RunJournal> m_journal;
     JournalKey m_journalKey;
@@ -173,6 +173,7 @@ private:
     };
     std::vector<TakenBack> m_redo;
     std::function<void()> m_pendingJournalWork; // handed to the next progress write
+    PlayerStatePtr m_playerBeforeLast;          // the last journalled step's player before it
     bool m_recordNextRestore = false;            // restoreRun journals the run it puts back
 
     QThreadPool m_writer; // one thread: progress writes land in the order they were made
