@@ -11,26 +11,8 @@
 namespace talevar {
 
 ProviderBody::ProviderBody(int maxContentWidth, QWidget* parent) : QStackedWidget(parent) {
-    auto* loading = new QWidget(this);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    m_spinner = new ProgressSpinner(loading);
-    m_spinner->setObjectName(QStringLiteral("bodySpinner"));
-    m_spinner->setColor(ColorRole::Accent);
-    loadingLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
-    addWidget(loading);
-
-    auto* messagePage = new QWidget(this);
-    auto* messageLayout = new QVBoxLayout(messagePage);
-    messageLayout->setContentsMargins(theme::spacingHuge, theme::spacingHuge, theme::spacingHuge, theme::spacingHuge);
-    m_message = new QLabel(messagePage);
-    m_message->setObjectName(QStringLiteral("bodyMessage"));
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setFont(theme::uiFont(theme::fontSizeTitle));
-    messageLayout->addWidget(m_message, 0, Qt::AlignCenter);
-    addWidget(messagePage);
-
+    // The spinner's and the message's pages are made when first shown: a list that is in
+    // before the screen first shows never needs them.
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("cardList"));
     m_scroll->setWidgetResizable(true);
@@ -53,13 +35,35 @@ ProviderBody::ProviderBody(int maxContentWidth, QWidget* parent) : QStackedWidge
 }
 
 void ProviderBody::showLoading() {
-    setCurrentIndex(0);
+    if (!m_spinner) {
+        auto* loading = new QWidget(this);
+        auto* loadingLayout = new QVBoxLayout(loading);
+        m_spinner = new ProgressSpinner(loading);
+        m_spinner->setObjectName(QStringLiteral("bodySpinner"));
+        m_spinner->setColor(ColorRole::Accent);
+        loadingLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+        addWidget(loading);
+    }
+    setCurrentWidget(m_spinner->parentWidget());
 }
 
 void ProviderBody::showMessage(const QString& text, ColorRole color) {
+    if (!m_message) {
+        auto* messagePage = new QWidget(this);
+        auto* messageLayout = new QVBoxLayout(messagePage);
+        messageLayout->setContentsMargins(theme::spacingHuge, theme::spacingHuge, theme::spacingHuge, theme::spacingHuge);
+        m_message = new QLabel(messagePage);
+        m_message->setObjectName(QStringLiteral("bodyMessage"));
+        m_message->setAlignment(Qt::AlignCenter);
+        m_message->setWordWrap(true);
+        m_message->setTextFormat(Qt::PlainText);
+        m_message->setFont(theme::uiFont(theme::fontSizeTitle));
+        messageLayout->addWidget(m_message, 0, Qt::AlignCenter);
+        addWidget(messagePage);
+    }
     m_message->setText(text);
     theme::setLabelRole(m_message, color);
-    setCurrentIndex(1);
+    setCurrentWidget(m_message->parentWidget());
 }
 
 void ProviderBody::showCards(const QList<QWidget*>& cards) {
@@ -72,7 +76,7 @@ void ProviderBody::showCards(const QList<QWidget*>& cards) {
     m_cards = cards;
     for (QWidget* card : cards)
         m_column->insertWidget(m_column->count() - 1, card);
-    setCurrentIndex(2);
+    setCurrentWidget(m_scroll);
 }
 
 void ProviderBody::focusCard(QWidget* card) {
@@ -95,7 +99,7 @@ ColorRole ProviderBody::emptyColor() {
 }
 
 QString ProviderBody::message() const {
-    return m_message->text();
+    return m_message ? m_message->text() : QString();
 }
 
 } // namespace talevar

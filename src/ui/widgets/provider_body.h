@@ -19,7 +19,8 @@ class ProgressSpinner;
 
 // The body of a screen that shows an asynchronous list: a centred spinner while loading,
 // a centred message (an error, "nothing found"), or a vertically scrolling column of cards
-// at most maxContentWidth wide. Children: "bodySpinner", "bodyMessage", "cardList".
+// at most maxContentWidth wide. Children: "cardList", and "bodySpinner" and "bodyMessage" once
+// they have been shown.
 class ProviderBody : public QStackedWidget {
     Q_OBJECT
 public:

@@ -220,7 +220,10 @@ TEST(CampaignSelectorView, ShowsLoadingThenEmptyMessage) {
     CampaignSelectorView view(ctx, std::nullopt);
     auto* body = view.findChild<ProviderBody*>(QStringLiteral("libraryBody"));
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->currentIndex(), 0); // the spinner while the worker reads
+    // The spinner while the worker reads.
+    auto* spinner = body->findChild<QWidget*>(QStringLiteral("bodySpinner"));
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(body->currentWidget(), spinner->parentWidget());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ctx.campaignListProvider().isLoading(); }));
     EXPECT_EQ(body->message(), QStringLiteral("No campaigns installed."));
 }
