@@ -74,12 +74,10 @@ GameEngineApp::GameEngineApp(AppContext& ctx, QWidget* parent) : QMainWindow(par
     resize(kDefaultSize);
     // The snapshot is whole here, so the first page is built at once.
     m_showingShell = m_ctx.gameControllerProvider().state().isInGame;
-    if (m_showingShell) {
-        theme::completeStyleSheet();
+    if (m_showingShell)
         setPage(new GameShell(m_ctx, builtShellViews()));
-    } else {
+    else
         showLibrary();
-    }
     connect(&m_ctx.gameControllerProvider(), &GameController::stateChanged, this, &GameEngineApp::sync);
     // Leaving the campaign's last chapter completes the run and leaves the game: its ending
     // page opens over the library. (A run completed inside a chapter gets it from the shell.)
@@ -376,7 +374,7 @@ bool GameEngineApp::playFolder(const QString& folder) {
 }
 
 void GameEngineApp::resumeLastSession() {
-    // The first frame is up: every other screen may be built from here on.
+    // The first frame is up: the other screens' rules follow, before any of them is built here.
     theme::completeStyleSheet();
     GameController& controller = m_ctx.gameControllerProvider();
     if (!m_startFolder.isEmpty()) {

@@ -278,13 +278,9 @@ void completeStyleSheet() {
 // own focus rectangle from being drawn inside it as a second one. The shared rules come
 // first, then those of single screens, keyed by object names, with dynamic properties where
 // a widget's look depends on its state.
-QString styleSheet(const Palette& palette) {
-    return styleSheetPart(palette, SheetPart::Whole);
-}
+namespace {
 
-QString firstScreenStyleSheet(const Palette& palette) {
-    return styleSheetPart(palette, SheetPart::FirstScreen);
-}
+enum class SheetPart { FirstScreen, Whole };
 
 QString styleSheetPart(const Palette& p, SheetPart part) {
     using R = ColorRole;
@@ -445,6 +441,16 @@ QString styleSheetPart(const Palette& p, SheetPart part) {
     rule(L("QPushButton#environmentPill[production=\"true\"]:disabled"),
          S("background: %1;").arg(o(R::ServerProduction, 0.45)));
     return css;
+}
+
+} // namespace
+
+QString styleSheet(const Palette& palette) {
+    return styleSheetPart(palette, SheetPart::Whole);
+}
+
+QString firstScreenStyleSheet(const Palette& palette) {
+    return styleSheetPart(palette, SheetPart::FirstScreen);
 }
 
 QString cssColor(const QColor& color) {

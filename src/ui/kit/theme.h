@@ -125,8 +125,8 @@ void applyTheme(QApplication& app);
 // campaign library, which is all the first window shows: the application parses the rest, and
 // matches every widget against it, only once completeStyleSheet() is called.
 void applyThemeForFirstScreen(QApplication& app);
-// Installs the whole style sheet after applyThemeForFirstScreen(); before any other screen is
-// built. Does nothing when the whole sheet is in place.
+// Installs the whole style sheet after applyThemeForFirstScreen(), which polishes every widget
+// made so far again. Does nothing when the whole sheet is in place.
 void completeStyleSheet();
 
 // The one application style sheet, worked out from a palette. Widgets take part through
@@ -134,8 +134,6 @@ void completeStyleSheet();
 QString styleSheet(const Palette& palette);
 // Its first part: the rules of the shared controls and of the campaign library.
 QString firstScreenStyleSheet(const Palette& palette);
-enum class SheetPart { FirstScreen, Whole };
-QString styleSheetPart(const Palette& palette, SheetPart part);
 
 // Colours a label through the style sheet's textRole rules (it has no style sheet of its own).
 void setLabelRole(QLabel* label, ColorRole role);
