@@ -429,6 +429,11 @@ QString styleSheetPart(const Palette& p, SheetPart part) {
          S("width: 13px; height: 13px; border: 1px solid %1; border-radius: 3px; background: %2;")
              .arg(c(R::TextMuted), c(R::SurfaceLow)));
     rule(L("QListWidget#debugFlags::indicator:checked"), S("background: %1; border-color: %1;").arg(c(R::Accent)));
+    // The row the keyboard is on, and the list that has the keyboard.
+    rule(L("QListWidget#debugFlags::item:selected, QListWidget#debugNodeList::item:selected"),
+         S("background: %1; color: %2;").arg(c(R::SurfaceHigh), c(R::TextPrimary)));
+    rule(L("QListWidget#debugFlags:focus, QListWidget#debugNodeList:focus"),
+         S("border: 2px solid %1;").arg(c(R::FocusRing)));
     // The pill never squeezes its label; its border is its only focus mark.
     rule(L("QPushButton#environmentPill"),
          S("background: %1; color: %2; border: 2px solid transparent; border-radius: 13px; padding: 2px 12px;"

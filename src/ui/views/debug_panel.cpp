@@ -133,11 +133,15 @@ void DebugPanel::sync() {
     m_energy->setRange(0, std::max(0, player.protagonist.energy.max));
     m_energy->setValue(player.protagonist.energy.current);
 
+    // The keyboard stays on the flag it set: every edit rebuilds the list.
+    const QString currentFlag = m_flags->currentItem() ? m_flags->currentItem()->text() : QString();
     m_flags->clear();
     for (const QString& flag : chapterFlags(*state.story, player)) {
         auto* item = new QListWidgetItem(flag, m_flags);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(player.flags.value(flag, false) ? Qt::Checked : Qt::Unchecked);
+        if (flag == currentFlag)
+            m_flags->setCurrentItem(item);
     }
     const QString chosen = m_items->currentData().toString();
     m_items->clear();

@@ -153,6 +153,24 @@ TEST_F(AuthorTools, DebugPanelShowsTheNodeAndEachEditRebuildsTheRunOnce) {
     EXPECT_TRUE(saved.contains(R"("debug":true)"));
 }
 
+// Flags are set from the keyboard: the arrows move along the list and Space sets the flag;
+// the rebuilt list keeps the keyboard on that flag, so the next arrow goes on from there.
+TEST_F(AuthorTools, TheKeyboardStaysOnAFlagItSets) {
+    play();
+    DebugPanel panel(ctx);
+    panel.show();
+    auto* flags = panel.findChild<QListWidget*>("debugFlags");
+    ASSERT_GE(flags->count(), 1);
+    flags->setFocus();
+    flags->setCurrentRow(0);
+    const QString flag = flags->currentItem()->text();
+    QTest::keyClick(flags, Qt::Key_Space);
+    EXPECT_TRUE(state().playerState->flags.value(flag, false));
+    ASSERT_NE(flags->currentItem(), nullptr);
+    EXPECT_EQ(flags->currentItem()->text(), flag);
+    EXPECT_EQ(flags->currentItem()->checkState(), Qt::Checked);
+}
+
 TEST_F(AuthorTools, GoToNodeSearchesTheChaptersNodes) {
     play();
     DebugPanel panel(ctx);
