@@ -7,7 +7,6 @@
 //    (target at most 1.5).
 // Opening the journal sheet is measured by journal_sheet_bench (it needs the widgets).
 #include "bench_files.h"
-#include "bench_support.h"
 
 #include "core/journal/run_journal.h"
 #include "core/services/asset_bundle.h"
@@ -21,9 +20,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <atomic>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -31,8 +30,6 @@
 namespace {
 
 using namespace talevar;
-
-QString g_data;
 
 // Two rooms joined both ways; every step sets a flag, adds wealth and moves.
 void installCampaign(const QString& campaignsDir) {
@@ -77,34 +74,79 @@ Session startSession(const QString& journal, const QString& campaignKey = QStrin
     return s;
 }
 
-// range(0): 0 without a journal, 1 with one.
-void BM_Step(benchmark::State& state) {
-    const QString journal = state.range(0) ? g_data + QStringLiteral("/step.sqlite") : QString();
-    Session s = startSession(journal);
-    for (auto _ : state)
-        s.step();
-    s.controller->waitForSaves();
+// A step with the journal against one without, as the UI thread spends it (its CPU time).
+//
+// At a reader's pace, the writer has put the previous step on disk before the next choice, as it
+// has in the seconds a reader spends on a passage. As in the application, the writer's thread
+// stays between steps, and the UI thread stays busy while the writer works (in the application
+// it lays out and paints the passage), so neither thread is put to sleep and woken in another
+// core's caches by the measurement itself. Back to back, the writer is busy with earlier steps
+// throughout, and the two threads share the caches they both touch; there a step with the journal
+// can cost the UI thread less than one without, as it only queues its work for a writer that is
+// still busy, where without the journal the writer has often gone idle and must be woken.
+//
+// The two sessions take turns in blocks (without, with, with, without, ...) so that a change in
+// the machine's speed falls on both; the first step of a block, which follows the other
+// session's writer, is not timed. The figure is the median over pairs of blocks.
+double threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
 }
-// A fixed number of steps: the writer behind them (a journal entry is never dropped) must not
-// fall thousands of steps behind, which no reader ever does.
-BENCHMARK(BM_Step)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// The step as a reader takes it: the writer has put the previous step on disk before the next
-// choice, as it has in the seconds a reader spends on a passage. Back to back (BM_Step), the
-// writer is busy with earlier steps throughout, and the two threads share the cores' caches and,
-// on a machine with hyper-threads, the cores themselves: the UI thread's step then runs slower
-// for work that is not its own.
-void BM_StepAtReadingPace(benchmark::State& state) {
-    const QString journal = state.range(0) ? g_data + QStringLiteral("/pace.sqlite") : QString();
-    Session s = startSession(journal);
-    for (auto _ : state) {
-        s.step();
-        state.PauseTiming();
-        s.controller->waitForSaves();
-        state.ResumeTiming();
-    }
+void waitForTheWriter(Session& s) {
+    while (s.controller->savesPending())
+        std::atomic_signal_fence(std::memory_order_seq_cst);
 }
-BENCHMARK(BM_StepAtReadingPace)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(9)->ReportAggregatesOnly(true);
+
+struct StepFigures {
+    double ratio = 0;
+    double withNs = 0;
+    double withoutNs = 0;
+};
+
+StepFigures measureSteps(const QString& journal, int pairs, int blockSteps, bool atReadingPace) {
+    Session sessions[2] = {startSession(QString()), startSession(journal)};
+    const auto blockMean = [&](Session& s) {
+        double total = 0;
+        for (int i = 0; i <= blockSteps; ++i) {
+            const double start = threadCpuNs();
+            s.step();
+            const double spent = threadCpuNs() - start;
+            if (i > 0)
+                total += spent;
+            if (atReadingPace || i == 0)
+                waitForTheWriter(s);
+        }
+        waitForTheWriter(s);
+        return total / blockSteps;
+    };
+    std::vector<double> ratios;
+    std::vector<double> with;
+    std::vector<double> without;
+    for (int pair = 0; pair < pairs; ++pair) {
+        const bool withFirst = pair % 2 == 1;
+        const double first = blockMean(sessions[withFirst ? 1 : 0]);
+        const double second = blockMean(sessions[withFirst ? 0 : 1]);
+        with.push_back(withFirst ? first : second);
+        without.push_back(withFirst ? second : first);
+        ratios.push_back(with.back() / without.back());
+    }
+    for (Session& s : sessions)
+        s.controller->waitForSaves();
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(ratios), median(with), median(without)};
+}
+
+void printStepFigures(const char* label, const StepFigures& f, double target) {
+    std::printf("%-28s with the journal / without = %.2f  (%.0f ns / %.0f ns)", label, f.ratio, f.withNs, f.withoutNs);
+    if (target > 0)
+        std::printf("  target <= %g: %s", target, f.ratio <= target ? "met" : "MISSED");
+    std::printf("\n");
+}
 
 double bytesPerStep(Session& s) {
     s.controller->waitForSaves();
@@ -136,17 +178,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir documents;
     QTemporaryDir data;
-    g_data = data.path();
     qputenv("TALEVAR_DOCUMENTS_DIR", documents.path().toUtf8());
     installCampaign(documents.path() + QStringLiteral("/Talevar/campaigns"));
 
-    bench::MedianReporter reporter;
-    if (const int status = bench::runBenchmarks(argc, argv, reporter, true))
-        return status;
-    bench::printRatioOf(reporter, "step on the UI thread", "BM_StepAtReadingPace/1", "with the journal",
-                        "BM_StepAtReadingPace/0", "without", 1.2);
-    bench::printRatioOf(reporter, "the same, back to back", "BM_Step/1", "with the journal", "BM_Step/0",
-                        "without", 0);
+    printStepFigures("step on the UI thread", measureSteps(data.filePath(QStringLiteral("pace.sqlite")), 101, 20, true),
+                     1.2);
+    printStepFigures("the same, back to back", measureSteps(data.filePath(QStringLiteral("step.sqlite")), 31, 100, false),
+                     0);
 
     // Bytes per step: the shipped campaign, choices in turn.
     {
@@ -202,6 +240,5 @@ int main(int argc, char** argv) {
     std::printf("return 5 000 steps back in 10 000 / resume the last session: %.2f ms / %.2f ms = %.2f  "
                 "target <= 1.5: %s\n",
                 back, resume, back / resume, back / resume <= 1.5 ? "met" : "MISSED");
-    benchmark::Shutdown();
     return 0;
 }

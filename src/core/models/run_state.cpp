@@ -53,6 +53,19 @@ RunState RunState::enteringChapter(const QString& chapterPath) const {
     return run;
 }
 
+RunState RunState::withoutPlayer() const {
+    RunState run;
+    run.chapter = chapter;
+    run.currentNodeId = currentNodeId;
+    run.visitedNodeIds = visitedNodeIds;
+    run.moves = moves;
+    run.chapterStart = chapterStart;
+    run.campaignFinished = campaignFinished;
+    run.dice = dice;
+    run.debug = debug;
+    return run;
+}
+
 Json RunState::toJson() const {
     return toJson(player);
 }

@@ -37,6 +37,9 @@ struct RunState {
     // The run as it enters another chapter: the current values become that chapter's start, at
     // its starting node; moves and dice go on.
     RunState enteringChapter(const QString& chapterPath) const;
+    // Everything but the player, which is left empty: for a reader that has the player at hand
+    // and would otherwise copy every campaign's progress with it.
+    RunState withoutPlayer() const;
 
     // Keys in this order: "chapter", "current_node_id", "visited_node_ids", "moves", "player"
     // (the player state's form), "chapter_start", "campaign_finished", "run_seed", "run_draws", then "debug" only when true.

@@ -478,8 +478,7 @@ std::function<void()> GameController::journalAppend(const GameState& shown, cons
     // nothing changes them: the writer reads them where they are, as the progress write reads
     // the one after. Only the rest of the run is copied here, and the writer, which touches none
     // of the objects this thread goes on using, completes the entry.
-    RunState rest = run;
-    rest.player = PlayerState();
+    RunState rest = run.withoutPlayer();
     // Held until the next step, so that this thread rather than the writer lets the player
     // before go once nothing shows it (the writer has long finished with it by then).
     m_playerBeforeLast = m_state.playerState;

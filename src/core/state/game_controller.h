@@ -53,6 +53,9 @@ public:
 
     // Waits for the progress writes still under way, then reports their failures.
     void waitForSaves();
+    // Whether progress writes are still under way. Unlike waitForSaves it neither blocks nor
+    // ends the writer's thread, which otherwise stays for the next step.
+    bool savesPending() const { return m_writer.activeThreadCount() > 0; }
 
     // Starts (or resumes from the protagonist's saved progress) a chapter run and saves it.
     // Returns false, after logging, when the chapter has no story content. Throws

@@ -185,3 +185,16 @@ TEST(RunState, EnteringAChapterMakesTheCurrentValuesItsStart) {
 }
 
 } // namespace
+
+TEST(RunState, WithoutThePlayerKeepsEveryOtherField) {
+    for (const bool finishedInDebug : {false, true}) {
+        SCOPED_TRACE(finishedInDebug);
+        RunState run = midRun();
+        run.campaignFinished = finishedInDebug;
+        run.debug = finishedInDebug;
+        const RunState rest = run.withoutPlayer();
+        EXPECT_EQ(rest.player.toJson(), PlayerState().toJson());
+        // Put the player back and nothing tells the two apart, in every field the JSON form has.
+        EXPECT_EQ(rest.toJson(run.player).dump(), run.toJson().dump());
+    }
+}

@@ -819,8 +819,9 @@ TEST_F(PublicationTest, StepTakenTellsTheChoiceTheRollAndTheNodesBeforeTheStateC
         const StepRecord& step = heard.steps.front();
         EXPECT_EQ(step.kind, c.kind);
         EXPECT_EQ(step.choice.has_value(), c.choice != nullptr);
-        if (c.choice && step.choice)
+        if (c.choice && step.choice) {
             EXPECT_EQ(step.choice->id, c.choice);
+        }
         EXPECT_EQ(step.nodeBefore, c.nodeBefore);
         EXPECT_EQ(step.nodeAfter, c.nodeAfter);
         EXPECT_EQ(step.chapterBefore, c.chapterBefore);
