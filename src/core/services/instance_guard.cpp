@@ -93,14 +93,13 @@ InstanceGuard::Claim InstanceGuard::claim() {
         return Claim::Unguarded;
     if (m_serverName.isEmpty())
         m_serverName = instanceServerName(m_dataFolder);
-    if (!m_lock) {
-        m_lock = std::make_unique<QLockFile>(m_dataFolder + QStringLiteral("/talevar.lock"));
-        // Only a dead holder makes a lock stale: an instance may run for days.
-        m_lock->setStaleLockTime(0);
-    }
+    // A lock on the folder rather than a lock file: taking it writes nothing, where a lock file
+    // is written and flushed to the disk, which the first window would wait for.
+    if (!m_lock)
+        m_lock = std::make_unique<platform::FolderLock>(m_dataFolder);
     if (m_lock->tryLock(0))
         return Claim::Owner;
-    if (m_lock->error() == QLockFile::LockFailedError)
+    if (!m_lock->failed())
         return Claim::Taken;
     logInstance(QStringLiteral("Could not take the lock in %1; running without the one-instance rule").arg(m_dataFolder));
     return Claim::Unguarded;

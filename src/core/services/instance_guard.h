@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include "core/util/platform.h"
 
 #include <memory>
 #include <optional>
@@ -38,8 +39,8 @@ inline constexpr qint64 kMaxInstanceMessageBytes = 1 << 20;
 // The folder must exist.
 QString instanceServerName(const QString& dataFolder);
 
-// Keeps one application per data folder. claim() takes the lock file in the data folder (a
-// lock left by a process that died is taken over); the owner then listen()s on a local server
+// Keeps one application per data folder. claim() takes a lock on the data folder, which the
+// system lets go of when the owner ends, however it ends; the owner then listen()s on a local server
 // named after the folder, and a later start hands its arguments over with handOver() and ends.
 // The lock is released when the guard is destroyed or the process ends.
 class InstanceGuard : public QObject {
@@ -48,7 +49,7 @@ public:
     enum class Claim {
         Owner,     // this process holds the lock
         Taken,     // a live process holds it
-        Unguarded, // no data folder, or its lock cannot be written (logged); run without the rule
+        Unguarded, // no data folder, or it cannot be locked (logged); run without the rule
     };
     enum class HandOver {
         Delivered, // the owner received the message
@@ -81,7 +82,7 @@ private:
 
     QString m_dataFolder;
     QString m_serverName;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<platform::FolderLock> m_lock;
     QLocalServer* m_server = nullptr;
 };
 

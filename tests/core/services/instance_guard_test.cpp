@@ -148,16 +148,15 @@ TEST(InstanceGuardProcesses, ALaterStartHandsItsFileToTheOwnerAndEndsWithZero) {
     EXPECT_EQ(other.nextLine(), "owner");
 }
 
-TEST(InstanceGuardProcesses, AStartAfterTheOwnerWasKilledTakesOverItsStaleLock) {
+TEST(InstanceGuardProcesses, AStartAfterTheOwnerWasKilledBecomesTheOwner) {
     QTemporaryDir root;
     const QString data = root.path() + "/data";
     {
         Probe crashed(data);
         ASSERT_EQ(crashed.nextLine(), "owner");
-        crashed.process().kill(); // SIGKILL: the lock file and the socket stay behind
+        crashed.process().kill(); // SIGKILL: its socket stays behind
         ASSERT_TRUE(crashed.process().waitForFinished(10000));
     }
-    ASSERT_TRUE(QFileInfo::exists(data + "/talevar.lock"));
 
     Probe next(data);
     ASSERT_EQ(next.nextLine(), "owner") << next.process().readAllStandardError().toStdString();

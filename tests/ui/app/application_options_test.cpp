@@ -135,12 +135,13 @@ TEST(ApplicationOptions, ASecondStartOnTheSameDataFolderHandsOverAndEndsWithZero
     first.setProcessEnvironment(env);
     first.start(QStringLiteral(TALEVAR_APP_PATH), {});
     ASSERT_TRUE(first.waitForStarted());
-    // Started together, either could own the folder; the test wants the first to.
-    const QString lock = folder.filePath(QStringLiteral("data/talevar.lock"));
+    // Started together, either could own the folder; the test wants the first to. The owner
+    // opens its box store only once it holds the folder.
+    const QString claimedSign = folder.filePath(QStringLiteral("data/talevar_boxes.sqlite"));
     QDeadlineTimer claimed(30000);
-    while (!QFileInfo::exists(lock) && !claimed.hasExpired() && first.state() == QProcess::Running)
+    while (!QFileInfo::exists(claimedSign) && !claimed.hasExpired() && first.state() == QProcess::Running)
         QThread::msleep(10);
-    ASSERT_TRUE(QFileInfo::exists(lock));
+    ASSERT_TRUE(QFileInfo::exists(claimedSign));
     ASSERT_TRUE(talevar::test::writeFile(folder.filePath(QStringLiteral("road.talevar")),
                                          talevar::test::campaignPackage(QStringLiteral("road"), QStringLiteral("The Road"))));
 
