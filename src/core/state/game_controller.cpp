@@ -17,6 +17,9 @@ GameController::GameController(std::shared_ptr<const CampaignStorageService> cam
     : QObject(parent), m_campaigns(std::move(campaigns)), m_characters(std::move(characters)),
       m_fixedDraws(std::move(fixedDraws)) {
     m_writer.setMaxThreadCount(1);
+    // The thread waits for the next step however long the reader takes, rather than ending
+    // after half a minute and being started again by the first step after every longer pause.
+    m_writer.setExpiryTimeout(-1);
 }
 
 GameController::~GameController() {

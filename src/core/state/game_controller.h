@@ -54,7 +54,7 @@ public:
     // Waits for the progress writes still under way, then reports their failures.
     void waitForSaves();
     // Whether progress writes are still under way. Unlike waitForSaves it neither blocks nor
-    // ends the writer's thread, which otherwise stays for the next step.
+    // ends the writer's thread, which otherwise stays for the next step however long it takes.
     bool savesPending() const { return m_writer.activeThreadCount() > 0; }
 
     // Starts (or resumes from the protagonist's saved progress) a chapter run and saves it.
